@@ -1,0 +1,56 @@
+# Plug-in targets. Both editions are built from the same core library; an
+# edition differs only by its entry point, which picks its configuration.
+
+set(LUMO_FORMATS VST3 LV2 Standalone)
+if(APPLE)
+    list(APPEND LUMO_FORMATS AU)
+endif()
+
+set(LUMO_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where `cmake --install` puts the VST3 bundles")
+set(LUMO_LV2_INSTALL_DIR "$ENV{HOME}/.lv2" CACHE PATH "Where `cmake --install` puts the LV2 bundles")
+
+function(lumoverb_add_edition target)
+    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;BUNDLE_ID;LV2URI;ENTRY" "" ${ARGN})
+
+    juce_add_plugin(${target}
+        PRODUCT_NAME "${ARG_PRODUCT_NAME}"
+        COMPANY_NAME "Mirren Effects"
+        COMPANY_WEBSITE "https://mirren-effects.example"
+        COMPANY_EMAIL "support@mirren-effects.example"
+        BUNDLE_ID "${ARG_BUNDLE_ID}"
+        VERSION ${PROJECT_VERSION}
+        PLUGIN_MANUFACTURER_CODE Mirn
+        PLUGIN_CODE ${ARG_PLUGIN_CODE}
+        FORMATS ${LUMO_FORMATS}
+        IS_SYNTH FALSE
+        NEEDS_MIDI_INPUT FALSE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+        COPY_PLUGIN_AFTER_BUILD FALSE
+        VST3_CATEGORIES Fx Reverb
+        AU_MAIN_TYPE kAudioUnitType_Effect
+        LV2URI "${ARG_LV2URI}")
+
+    target_sources(${target} PRIVATE ${ARG_ENTRY})
+
+    # Debian's JUCE 7.0.5 reads the LV2 URI from this definition only.
+    target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${ARG_LV2URI}")
+
+    target_link_libraries(${target} PRIVATE lumoverb_core lumo_warnings)
+
+    set(artefacts "${CMAKE_CURRENT_BINARY_DIR}/${target}_artefacts/$<CONFIG>")
+    install(DIRECTORY "${artefacts}/VST3/${ARG_PRODUCT_NAME}.vst3"
+        DESTINATION "${LUMO_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
+    install(DIRECTORY "${artefacts}/LV2/${ARG_PRODUCT_NAME}.lv2"
+        DESTINATION "${LUMO_LV2_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
+    install(PROGRAMS "$<TARGET_FILE:${target}_Standalone>"
+        DESTINATION bin)
+endfunction()
+
+lumoverb_add_edition(LumoVerb
+    PRODUCT_NAME "LumoVerb"
+    PLUGIN_CODE Lmvb
+    BUNDLE_ID com.mirreneffects.lumoverb
+    LV2URI "https://mirren-effects.example/plugins/lumoverb"
+    ENTRY processor/FullEditionEntry.cpp)

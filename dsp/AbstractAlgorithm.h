@@ -1,0 +1,73 @@
+#pragma once
+
+#include "../processor/LumoVerbParameterHandler.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+/** Common base of the reverb algorithms. The engine hands the active one
+    blocks of exactly 32 samples of one or two channels, processed in place.
+
+    The base owns the link to the parameter set, an eight-channel working block
+    of 32 samples, and the two mappings every algorithm uses: the curve through
+    a default value and the feedback law that turns a decay time into a loop gain.
+*/
+template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
+class AbstractAlgorithm
+{
+public:
+    static constexpr size_t internalBlockLength = 32;
+
+    explicit AbstractAlgorithm (std::shared_ptr<LumoVerbParameterHandler> handler)
+        : parameterHandler (std::move (handler))
+    {
+        for (size_t c = 0; c < numInternalChannels; ++c)
+            internalChannels[c] = internalStorage[c].data();
+
+        internalBlock = juce::dsp::AudioBlock<SampleType> (internalChannels.data(), numInternalChannels, 0, internalBlockSize);
+    }
+
+    virtual ~AbstractAlgorithm() = default;
+
+    /** Sizes the delay structures, reads the range values and registers the update functions. */
+    virtual void prepare (const juce::dsp::ProcessSpec& spec) = 0;
+
+    /** Processes one block of `internalBlockSize` samples and 1 or 2 channels in place. */
+    virtual void process (juce::dsp::AudioBlock<SampleType>& block) = 0;
+
+    /** Clears all signal state without touching parameters. */
+    virtual void reset() = 0;
+
+    /** Exponent k of the curve v -> v^(1/k) that maps 0.5 to `defaultValue`. */
+    static SampleType curveExponent (SampleType defaultValue) noexcept
+    {
+        return SampleType (-0.30103) / std::log10 (defaultValue);
+    }
+
+    /** The curve through a default: 0 stays 0, 1 stays 1, 0.5 becomes `defaultValue`. */
+    static SampleType curve (SampleType v, SampleType defaultValue) noexcept
+    {
+        return std::pow (SampleType (10), std::log10 (v) / curveExponent (defaultValue));
+    }
+
+    /** Gain per pass of a loop of `loopSamples` that makes it fall by 60 dB in `decaySamples`. */
+    static SampleType feedbackGain (SampleType loopSamples, SampleType decaySamples) noexcept
+    {
+        const auto g = std::pow (SampleType (0.001), loopSamples / decaySamples);
+        return std::isnan (g) ? SampleType (0) : juce::jlimit (SampleType (0), SampleType (1), g);
+    }
+
+    std::shared_ptr<LumoVerbParameterHandler> parameterHandler;
+    size_t internalBlockSize = internalBlockLength;
+    std::array<std::array<SampleType, internalBlockLength>, numInternalChannels> internalStorage {};
+    std::array<SampleType*, numInternalChannels> internalChannels {};
+    juce::dsp::AudioBlock<SampleType> internalBlock;
+    SampleType normalisedDecay = 0;
+    SampleType outputLevel = SampleType (0.9);
+    SampleType sampleRate = 44100;
+
+    JUCE_DECLARE_NON_COPYABLE (AbstractAlgorithm)
+};

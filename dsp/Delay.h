@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DelayLine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+/** Owner of one delay line, adding a feedback gain and remembering the last output. */
+template <typename SampleType>
+class AbstractDelay
+{
+public:
+    explicit AbstractDelay (std::unique_ptr<AbstractDelayLine<SampleType>> line)
+        : delayLine (std::move (line)) {}
+
+    virtual ~AbstractDelay() = default;
+
+    AbstractDelay (AbstractDelay&&) noexcept = default;
+    AbstractDelay& operator= (AbstractDelay&&) noexcept = default;
+
+    /** One sample in, one sample out. */
+    SampleType processSample (SampleType x) noexcept
+    {
+        delayLine->write (x + feedback * lastOutput);
+        lastOutput = delayLine->get();
+        return lastOutput;
+    }
+
+    /** Sets the delay from a real number of samples. A whole part below 1 or
+        beyond the buffer is clamped to what the buffer holds (0 to length - 3),
+        so a delay set while audio runs never grows the buffer. */
+    void setDelaySamples (float samples) noexcept
+    {
+        const auto whole = std::floor (samples);
+        auto n = std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0;
+        const auto size = delayLine->size();
+
+        if (n < 1 || n > size - 3)
+            n = std::max (std::min (size - 3, n), 0);
+
+        delay = { n, std::isfinite (whole) ? samples - whole : 0.0f };
+        delayLine->setDelay (delay);
+    }
+
+    void setMaximumDelay (int maxSamples) { delayLine->setMaximumDelay (maxSamples); }
+
+    void clear() noexcept { delayLine->clear(); }
+
+    DelayValue delay;
+    SampleType feedback = 0;
+    size_t blockSize = 0;
+    std::unique_ptr<AbstractDelayLine<SampleType>> delayLine;
+    SampleType lastOutput = 0;
+};
+
+template <typename SampleType>
+class Delay : public AbstractDelay<SampleType>
+{
+public:
+    Delay() : AbstractDelay<SampleType> (std::make_unique<DelayLine<SampleType>>()) {}
+};
+
+template <typename SampleType>
+class FractionalDelay : public AbstractDelay<SampleType>
+{
+public:
+    FractionalDelay() : AbstractDelay<SampleType> (std::make_unique<FractionalDelayLine<SampleType>>()) {}
+};

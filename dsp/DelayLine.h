@@ -1,0 +1,132 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+/** A delay as whole samples plus a fraction of a sample. */
+struct DelayValue
+{
+    int samples = 0;
+    float fraction = 0.0f;
+};
+
+/** Single-channel circular buffer. The write position runs backwards, so a
+    read right after a write at delay d returns the sample written d writes ago
+    (a delay of 0 returns the sample just written). */
+template <typename SampleType>
+class AbstractDelayLine
+{
+public:
+    virtual ~AbstractDelayLine() = default;
+
+    /** Stores a delay, growing the buffer if it does not fit yet. Growing
+        allocates, so the owners size their lines when they are prepared. */
+    virtual void setDelay (DelayValue d)
+    {
+        if (d.samples >= maximumDelay)
+        {
+            maximumDelay = d.samples + 1;
+            buffer.resize ((size_t) std::max (d.samples + 3, 3), SampleType (0));
+            writePosition = std::min (writePosition, (int) buffer.size() - 1);
+        }
+
+        delay = d;
+    }
+
+    virtual SampleType get() = 0;
+
+    /** Runs `blockSize` samples through the line in place. */
+    virtual void processBlock (SampleType* samples)
+    {
+        for (size_t i = 0; i < blockSize; ++i)
+        {
+            write (samples[i]);
+            samples[i] = get();
+        }
+    }
+
+    void write (SampleType x) noexcept
+    {
+        writePosition = (writePosition == 0 ? (int) buffer.size() : writePosition) - 1;
+        buffer[(size_t) writePosition] = x;
+    }
+
+    /** Resizes and clears the buffer so that it holds delays up to `maxSamples`
+        whole samples (plus the neighbour that interpolation reads). */
+    void setMaximumDelay (int maxSamples)
+    {
+        maxSamples = std::max (maxSamples, 0);
+        maximumDelay = maxSamples + 1;
+        buffer.assign ((size_t) std::max (maxSamples + 2, 3), SampleType (0));
+        writePosition = 0;
+    }
+
+    void clear() noexcept { std::fill (buffer.begin(), buffer.end(), SampleType (0)); }
+
+    int size() const noexcept { return (int) buffer.size(); }
+
+    int maximumDelay = 0;
+    DelayValue delay;
+    std::vector<SampleType> buffer;
+    int writePosition = 0;
+    size_t blockSize = 0;
+};
+
+/** Delay line without interpolation. */
+template <typename SampleType>
+class DelayLine : public AbstractDelayLine<SampleType>
+{
+public:
+    SampleType get() override
+    {
+        const auto size = (int) this->buffer.size();
+        return this->buffer[(size_t) ((this->delay.samples + this->writePosition) % size)];
+    }
+};
+
+/** Delay line with first-order allpass (Thiran) interpolation between two
+    neighbouring samples. The fraction is kept in [0.618, 1.618) by borrowing a
+    whole sample where one is available, which keeps the allpass pole well
+    inside the unit circle. */
+template <typename SampleType>
+class FractionalDelayLine : public AbstractDelayLine<SampleType>
+{
+public:
+    void setDelay (DelayValue d) override
+    {
+        AbstractDelayLine<SampleType>::setDelay (d);
+
+        auto stored = d;
+
+        if (stored.fraction < 0.618f && stored.samples > 0)
+            stored = { stored.samples - 1, stored.fraction + 1.0f };
+
+        this->delay = stored;
+        alpha = (1.0f - stored.fraction) / (1.0f + stored.fraction);
+    }
+
+    SampleType get() override
+    {
+        const auto size = (int) this->buffer.size();
+        auto i1 = this->writePosition + this->delay.samples;
+        auto i2 = i1 + 1;
+
+        if (i2 >= size)
+        {
+            i1 %= size;
+            i2 %= size;
+        }
+
+        auto y = this->buffer[(size_t) i1];
+
+        if (this->delay.fraction != 0.0f)
+            y = (y - lastOutput) * alpha + this->buffer[(size_t) i2];
+
+        lastOutput = y;
+        return y;
+    }
+
+    float alpha = 0.0f;
+    SampleType lastOutput = 0;
+};

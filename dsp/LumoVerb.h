@@ -1,0 +1,448 @@
+#pragma once
+
+#include "../processor/Edition.h"
+#include "../processor/LumoVerbParameterHandler.h"
+#include "AbstractAlgorithm.h"
+#include "AlgorithmFactory.h"
+#include "Delay.h"
+#include "SidechainCompressor.h"
+#include "TiltFilter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+/** The signal path. Per block, in place on the host's buffer:
+
+    1. a copy of the dry input is kept;
+    2. the wet path is pre-delayed (fractional delay that glides to new times over 0.3 s);
+    3. a block adapter feeds the active algorithm in blocks of exactly 32 samples,
+       which delays the wet path by 32 samples whatever the host's block size;
+    4. tilt around 1 kHz, then high cut and low cut (first order);
+    5. the wet signal ducks under the dry input;
+    6. dry and wet are mixed with a sine/cosine (-3 dB at the centre) law.
+
+    All parameter values arrive through the update functions that the engine and
+    the algorithms register with the parameter set; the processor polls those
+    once per block on the audio thread.
+*/
+template <typename SampleType>
+class LumoVerb
+{
+public:
+    using Algorithm = AbstractAlgorithm<SampleType, 2, 8, 8>;
+    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<SampleType>, juce::dsp::IIR::Coefficients<SampleType>>;
+
+    static constexpr size_t internalBlockLength = Algorithm::internalBlockLength;
+    static constexpr double preDelayGlideSeconds = 0.3;
+
+    explicit LumoVerb (juce::AudioProcessor& processor, const Edition& editionToUse = Edition::full())
+        : edition (editionToUse),
+          algorithmNames ({ "Hall", "Room", "Plate", "Air" }),
+          parameterHandler (std::make_shared<LumoVerbParameterHandler> (processor, editionToUse)),
+          defaultAlgorithm (editionToUse.plateOnly ? 2 : 0)
+    {
+        selectedAlgorithm = defaultAlgorithm;
+
+        ducker.setThreshold (0.0f);
+        ducker.setRatio (1.0f);
+        ducker.setAttack (1.0f);
+        ducker.setRelease (100.0f);
+
+        // Pass-through until the first update sets the real cut-off frequencies.
+        for (auto* filter : { &highCut, &lowCut })
+            filter->state = new juce::dsp::IIR::Coefficients<SampleType> (1, 0, 1, 0);
+
+        mixer.reset();
+
+        if (edition.plateOnly)
+        {
+            algorithms.push_back (createAlgorithm<SampleType> (2, parameterHandler, rangeValues.plateValues));
+        }
+        else
+        {
+            for (int index = 0; index < 4; ++index)
+                algorithms.push_back (createAlgorithm<SampleType> (index, parameterHandler, *rangeValues.forAlgorithmIndex (index)));
+
+            parameterHandler->addParameter (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "algorithm", 1 },
+                                                                                           "algorithm",
+                                                                                           algorithmNames,
+                                                                                           (int) defaultAlgorithm,
+                                                                                           juce::AudioParameterChoiceAttributes().withLabel ("selected")),
+                                            { [this] (float v) { setAlgorithm (v); } });
+        }
+
+        parameterHandler->initiate();
+        mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
+    }
+
+    /** Sizes every stage. The first call selects the default algorithm, which
+        registers the update functions and applies every parameter value. */
+    void prepare (const juce::dsp::ProcessSpec& newSpec)
+    {
+        prepareStages (newSpec);
+
+        if (! initialised)
+        {
+            initialised = true;
+            setAlgorithm ((float) defaultAlgorithm);
+        }
+    }
+
+    /** Clears the signal state of every stage; settings stay. */
+    void reset()
+    {
+        for (auto& channel : dryBuffer)
+            std::fill (channel.begin(), channel.end(), SampleType (0));
+
+        for (auto& line : preDelay)
+            line.clear();
+
+        for (auto& algorithm : algorithms)
+            algorithm->reset();
+
+        highCut.reset();
+        lowCut.reset();
+        tiltFilter.reset();
+        mixer.reset();
+        ducker.reset();
+    }
+
+    /** Makes the algorithm round(value) active. A hard switch: every stage is
+        cleared and prepared again, so the new algorithm starts from silence,
+        and every parameter value is applied anew. Runs on the audio thread,
+        from the parameter poll; it allocates. */
+    void setAlgorithm (float value)
+    {
+        const auto rounded = std::round (value);
+        const auto index = std::isfinite (rounded) && rounded > 0.0f ? (size_t) std::min (rounded, 1.0e6f) : (size_t) 0;
+
+        if (index > 3)
+            std::cout << "Unused algorithm selection index " << value << std::endl;
+
+        selectedAlgorithm = std::min (index, (size_t) 3);
+        activeAlgorithm = edition.plateOnly ? 0 : selectedAlgorithm;
+
+        reset();
+
+        prepareStages (spec);
+
+        for (const auto& id : parameterHandler->getParameterIds())
+            if (id != "algorithm")
+                parameterHandler->forwardCurrentValue (id);
+
+        // The switch starts from silence, so the pre-delay takes its time at once.
+        preDelayMs.setCurrentAndTargetValue (preDelayMs.getTargetValue());
+    }
+
+    /** Processes one host block in place. A block longer than the prepared
+        maximum is processed in pieces of at most that length. */
+    void process (juce::dsp::AudioBlock<SampleType> block)
+    {
+        if (maximumBlockSize == 0 || ringSize == 0)
+            return;
+
+        for (size_t start = 0; start < block.getNumSamples(); start += maximumBlockSize)
+        {
+            const auto length = std::min (maximumBlockSize, block.getNumSamples() - start);
+            processChunk (block.getSubBlock (start, length));
+        }
+    }
+
+    LumoVerbParameterHandler& getParameterHandler() noexcept { return *parameterHandler; }
+    const SidechainCompressor& getDucker() const noexcept { return ducker; }
+    size_t getActiveAlgorithm() const noexcept { return activeAlgorithm; }
+    Algorithm& getAlgorithm (size_t slot) { return *algorithms[slot]; }
+    const juce::dsp::ProcessSpec& getSpec() const noexcept { return spec; }
+
+private:
+    //==============================================================================
+    void prepareStages (const juce::dsp::ProcessSpec& newSpec)
+    {
+        maximumBlockSize = newSpec.maximumBlockSize;
+        spec = newSpec;
+        spec.numChannels = juce::jlimit ((juce::uint32) 1, (juce::uint32) 2, newSpec.numChannels);
+        sampleRate = (SampleType) spec.sampleRate;
+
+        prepareBlockAdapter();
+
+        parameterHandler->sampleRate = spec.sampleRate;
+        const double rampSeconds[] = { 0.001, 0.01, 0.0001, 0.001 };
+        const std::shared_ptr<ParameterHandler::Smoother> smoothers[] = { parameterHandler->plateDampingSmoother,
+                                                                          parameterHandler->modulationWidthSmoother,
+                                                                          parameterHandler->highCutSmoother,
+                                                                          parameterHandler->tiltSmoother };
+        for (size_t i = 0; i < 4; ++i)
+            smoothers[i]->reset ((int) std::floor (spec.sampleRate * rampSeconds[i]));
+
+        preparePreDelay();
+
+        // Each prepare registers everything afresh, so that repeated prepares
+        // never stack up duplicate update functions.
+        parameterHandler->clearUpdateFunctions();
+        registerUpdateFunctions();
+
+        for (auto& algorithm : algorithms)
+            algorithm->prepare (spec);
+
+        highCut.prepare (spec);
+        lowCut.prepare (spec);
+        tiltFilter.prepare (spec);
+        ducker.prepare (spec);
+
+        for (auto& channel : dryBuffer)
+            channel.assign (maximumBlockSize, SampleType (0));
+
+        preDelaySamples.assign (maximumBlockSize, SampleType (0));
+
+        mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, parameterHandler->getRawValue ("mix")));
+        mixer.prepare (spec);
+
+        preDelayMs.reset ((int) std::floor (preDelayGlideSeconds * spec.sampleRate));
+    }
+
+    void prepareBlockAdapter()
+    {
+        auto size = (int) maximumBlockSize + (int) internalBlockLength - 1;
+
+        for (int shift = 1; shift < 32; shift <<= 1)
+            size |= size >> shift;
+
+        ringSize = size + 1;
+        readPosition = (int) internalBlockLength;
+        numReadable = 0;
+
+        for (size_t c = 0; c < ring.size(); ++c)
+            ring[c].assign (c < spec.numChannels ? (size_t) ringSize : 0, SampleType (0));
+
+        currentBlockStart = 0;
+        positionInBlock = 0;
+    }
+
+    void preparePreDelay()
+    {
+        const auto& range = parameterHandler->getValueTreeState().getParameterRange ("predelayMs");
+        const auto maxDelay = (int) std::ceil (range.end * spec.sampleRate / 1000.0);
+        const auto current = (double) parameterHandler->getRawValue ("predelayMs");
+
+        for (auto& line : preDelay)
+        {
+            line.setMaximumDelay (maxDelay);
+            line.setDelaySamples ((float) (current * spec.sampleRate / 1000.0));
+        }
+    }
+
+    void registerUpdateFunctions()
+    {
+        auto& handler = *parameterHandler;
+
+        handler.addUpdateFunction ("predelayMs", [this] (float v) { preDelayMs.setTargetValue ((double) v); });
+
+        if (! edition.plateOnly)
+            handler.addUpdateFunction ("algorithm", [this] (float v) { setAlgorithm (v); });
+
+        handler.addUpdateFunction ("highCut", [this] (float v)
+        {
+            *highCut.state = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (spec.sampleRate, cutoffFrequency (v));
+        });
+
+        handler.addUpdateFunction ("lowCut", [this] (float v)
+        {
+            *lowCut.state = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderHighPass (spec.sampleRate, cutoffFrequency (v));
+        });
+
+        handler.addUpdateFunction ("mix", [this] (float v) { mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, v)); });
+
+        handler.addUpdateFunction ("duckingAmount", [this] (float v)
+        {
+            ducker.setThreshold ((1.0f - v) * -80.0f);
+            ducker.setRatio (19.0f * v + 1.0f);
+        });
+
+        handler.addUpdateFunction ("duckingSpeed", [this] (float v)
+        {
+            const auto s = (1.0f - v) * 0.9f + 0.1f;
+            ducker.setAttack (200.0f * s);
+            ducker.setRelease (1200.0f * s);
+        });
+
+        // The tilt knob's centre means each algorithm's own neutral tilt.
+        const auto* set = rangeValues.forAlgorithmIndex ((int) selectedAlgorithm);
+        const auto tiltDefault = ParameterRangeValues::get (*set, "tilt_default");
+
+        handler.addUpdateFunction ("tilt", [this, tiltDefault] (float v)
+        {
+            tiltFilter.updateTilt (Algorithm::curve (v, tiltDefault));
+        });
+    }
+
+    /** Cut-off in whole hertz, kept below the Nyquist frequency so that the
+        first-order filters stay stable at low sample rates. */
+    double cutoffFrequency (float v) const noexcept
+    {
+        const auto hz = (double) std::trunc (v);
+        return juce::jlimit (1.0, 0.49 * spec.sampleRate, hz);
+    }
+
+    //==============================================================================
+    void processChunk (juce::dsp::AudioBlock<SampleType> block)
+    {
+        const auto numSamples = block.getNumSamples();
+        const auto numChannels = std::min (block.getNumChannels(), (size_t) spec.numChannels);
+        block = block.getSubsetChannelBlock (0, numChannels);
+
+        for (size_t c = 0; c < numChannels; ++c)
+            std::copy (block.getChannelPointer (c), block.getChannelPointer (c) + numSamples, dryBuffer[c].begin());
+
+        processPreDelay (block);
+        processBlockAdapter (block);
+
+        juce::dsp::ProcessContextReplacing<SampleType> context (block);
+        tiltFilter.process (context);
+        highCut.process (context);
+        lowCut.process (context);
+
+        std::array<SampleType*, 2> dryChannels { dryBuffer[0].data(), dryBuffer[1].data() };
+        const auto dryBlock = juce::dsp::AudioBlock<SampleType> (dryChannels.data(), numChannels, numSamples);
+
+        ducker.process (dryBlock, block);
+
+        mixer.pushDrySamples (dryBlock);
+        mixer.mixWetSamples (block);
+    }
+
+    void processPreDelay (juce::dsp::AudioBlock<SampleType>& block)
+    {
+        const auto numSamples = block.getNumSamples();
+        const auto numChannels = block.getNumChannels();
+
+        if (preDelayMs.isSmoothing())
+        {
+            for (size_t i = 0; i < numSamples; ++i)
+                preDelaySamples[i] = (SampleType) std::max (0.0, spec.sampleRate * preDelayMs.getNextValue() / 1000.0);
+
+            for (size_t c = 0; c < numChannels; ++c)
+            {
+                auto* samples = block.getChannelPointer (c);
+                auto& line = preDelay[c];
+
+                for (size_t i = 0; i < numSamples; ++i)
+                {
+                    samples[i] = line.processSample (samples[i]);
+                    line.setDelaySamples (preDelaySamples[i]);
+                }
+            }
+        }
+        else
+        {
+            for (size_t c = 0; c < numChannels; ++c)
+            {
+                auto* samples = block.getChannelPointer (c);
+                auto& line = preDelay[c];
+
+                for (size_t i = 0; i < numSamples; ++i)
+                    samples[i] = line.processSample (samples[i]);
+            }
+        }
+    }
+
+    void processBlockAdapter (juce::dsp::AudioBlock<SampleType>& block)
+    {
+        const auto numSamples = (int) block.getNumSamples();
+        const auto numChannels = block.getNumChannels();
+        const auto mask = ringSize - 1;
+
+        // Append the input to the ring, never more than it has room for.
+        const auto toWrite = std::min (numSamples, ringSize - numReadable);
+        const auto writeStart = (readPosition + numReadable) & mask;
+
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            const auto* input = block.getChannelPointer (c);
+            auto* ringData = ring[c].data();
+            const auto firstPart = std::min (toWrite, ringSize - writeStart);
+
+            std::copy (input, input + firstPart, ringData + writeStart);
+            std::copy (input + firstPart, input + toWrite, ringData);
+        }
+
+        numReadable += toWrite;
+
+        // Play out the processed 32-sample blocks, processing the next one
+        // whenever the current one is used up.
+        std::array<SampleType*, 2> channels {};
+
+        for (int done = 0; done < numSamples;)
+        {
+            const auto n = std::min (numSamples - done, (int) internalBlockLength - (int) positionInBlock);
+
+            for (size_t c = 0; c < numChannels; ++c)
+                std::copy_n (ring[c].data() + currentBlockStart + (int) positionInBlock, n, block.getChannelPointer (c) + done);
+
+            positionInBlock += (size_t) n;
+            done += n;
+
+            if (positionInBlock == internalBlockLength && numReadable >= (int) internalBlockLength)
+            {
+                currentBlockStart = readPosition;
+                readPosition = (readPosition + (int) internalBlockLength) & mask;
+                numReadable -= (int) internalBlockLength;
+
+                for (size_t c = 0; c < numChannels; ++c)
+                    channels[c] = ring[c].data() + currentBlockStart;
+
+                juce::dsp::AudioBlock<SampleType> currentBlock (channels.data(), numChannels, internalBlockLength);
+                algorithms[activeAlgorithm]->process (currentBlock);
+                positionInBlock = 0;
+            }
+            else if (positionInBlock == internalBlockLength)
+            {
+                // Only reachable if more was asked for than was written; output
+                // silence rather than waiting for samples that never came.
+                for (size_t c = 0; c < numChannels; ++c)
+                    std::fill_n (block.getChannelPointer (c) + done, numSamples - done, SampleType (0));
+
+                break;
+            }
+        }
+    }
+
+    //==============================================================================
+    const Edition& edition;
+    size_t maximumBlockSize = 0;
+
+    // Block adapter: a ring of input samples; the algorithm processes 32 of
+    // them in place, which are then played out.
+    std::array<std::vector<SampleType>, 2> ring;
+    int ringSize = 0;
+    int readPosition = 0;
+    int numReadable = 0;
+    int currentBlockStart = 0;
+    size_t positionInBlock = 0;
+
+    juce::StringArray algorithmNames;
+    std::shared_ptr<LumoVerbParameterHandler> parameterHandler;
+    std::array<FractionalDelay<SampleType>, 2> preDelay;
+    bool initialised = false;
+    size_t defaultAlgorithm = 0;
+    std::vector<std::unique_ptr<Algorithm>> algorithms;
+    Filter highCut;
+    Filter lowCut;
+    TiltFilter tiltFilter;
+    SidechainCompressor ducker;
+    juce::dsp::ProcessSpec spec { 44100.0, 0, 2 };
+    SampleType sampleRate = 0;
+    ParameterRangeValues rangeValues;
+    std::array<std::vector<SampleType>, 2> dryBuffer;
+    juce::dsp::DryWetMixer<SampleType> mixer;
+    std::vector<SampleType> preDelaySamples;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> preDelayMs;
+    size_t activeAlgorithm = 0;
+    size_t selectedAlgorithm = 0; // the algorithm index whose range values are in use
+
+    JUCE_DECLARE_NON_COPYABLE (LumoVerb)
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "AbstractAlgorithm.h"
+
+/** Stand-in for a reverb algorithm: passes the block through unchanged.
+    Keeps the engine's frame (pre-delay, block adapter, tone, ducking, mix)
+    testable end to end before the real algorithms fill the slots. */
+template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
+class PassThroughAlgorithm : public AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>
+{
+public:
+    using AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>::AbstractAlgorithm;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override { this->sampleRate = (SampleType) spec.sampleRate; }
+    void process (juce::dsp::AudioBlock<SampleType>&) override {}
+    void reset() override { this->internalBlock.clear(); }
+};

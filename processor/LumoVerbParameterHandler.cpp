@@ -1,0 +1,225 @@
+#include "LumoVerbParameterHandler.h"
+#include "FloatCompare.h"
+#include "TextFormatting.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+    juce::String signedPercentText (float x, const char* below, const char* above, const char* centre)
+    {
+        if (x < 0.5f)
+            return juce::String ((int) std::trunc ((0.5f - x) * 200.0f)) + below;
+
+        if (x > 0.5f)
+            return juce::String ((int) std::trunc ((x - 0.5f) * 200.0f)) + above;
+
+        return centre;
+    }
+
+    float get (const ParameterRangeValues::ValueSet* set, const char* key)
+    {
+        return set != nullptr ? ParameterRangeValues::get (*set, key) : 0.0f;
+    }
+
+    // Exponent of the curve that passes through `where` at the knob's centre.
+    float curveExponent (float where)
+    {
+        return -0.30103f / std::log10 (where);
+    }
+}
+
+LumoVerbParameterHandler::LumoVerbParameterHandler (juce::AudioProcessor& owner, const Edition& e)
+    : ParameterHandler (owner),
+      plateDampingSmoother (std::make_shared<Smoother>()),
+      modulationWidthSmoother (std::make_shared<Smoother>()),
+      highCutSmoother (std::make_shared<Smoother>()),
+      tiltSmoother (std::make_shared<Smoother>()),
+      edition (e)
+{
+}
+
+void LumoVerbParameterHandler::initiate()
+{
+    using Range = juce::NormalisableRange<float>;
+
+    auto percentToText = [] (float x, int) { return percentText (x); };
+    auto percentFromText = [] (const juce::String& t) { return percentParse (t); };
+
+    addFloatParam ("mix", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.333f, nullptr, percentToText, percentFromText);
+    addFloatParam ("predelayMs", {}, Range (0.0f, 250.0f, 1.0f, 0.4389476f), 20.0f, nullptr, {}, {});
+    addFloatParam ("decay", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr,
+                   [this] (float x, int) { return decayText (x); },
+                   [this] (const juce::String& t) { return decayParse (t); });
+    addFloatParam ("highCut", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 10000.0f, highCutSmoother, {}, {});
+    addFloatParam ("lowCut", {}, Range (20.0f, 2000.0f, 10.0f, 0.4891425f), 20.0f, nullptr, {}, {});
+    addFloatParam ("tilt", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, tiltSmoother,
+                   [] (float x, int) { return tiltText (x); }, {});
+    addFloatParam ("duckingAmount", {}, Range (0.1f, 1.0f, 0.001f, 1.0f), 1.0f, nullptr, percentToText, percentFromText);
+    addFloatParam ("duckingSpeed", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText);
+    addFloatParam ("modulationFrequency", {}, Range (0.0f, 8.0f, 0.01f, 1.0f / 3.0f), 0.5f, nullptr, {}, {});
+    addFloatParam ("modulationWidth", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.33f, modulationWidthSmoother, percentToText, percentFromText);
+    addFloatParam ("size", {}, Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f, nullptr,
+                   [this] (float x, int) { return sizeText (x); },
+                   [this] (const juce::String& t) { return sizeParse (t); });
+    addFloatParam ("diffusion", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText);
+
+    if (! edition.plateOnly)
+    {
+        addFloatParam ("dampingFreq_hall", {}, Range (20.0f, 22000.0f, 10.0f, 0.4056218f), 4000.0f, nullptr, {}, {});
+        addFloatParam ("dampingFreq_room_er", {}, Range (20.0f, 22000.0f, 10.0f, 0.9986885f), 11000.0f, nullptr, {}, {});
+        addFloatParam ("dampingFreq_room_tl", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 5000.0f, nullptr, {}, {});
+        addFloatParam ("dampingFreq_ambience", {}, Range (20.0f, 22000.0f, 10.0f, 0.8779018f), 10000.0f, nullptr, {}, {});
+    }
+
+    addFloatParam ("dampingFreq_plate", {}, Range (20.0f, 11000.0f, 10.0f, 0.5314926f), 3000.0f, plateDampingSmoother, {}, {});
+    addFloatParam ("character", {}, Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f, nullptr,
+                   [] (float x, int) { return characterText (x); }, {});
+    addFloatParam ("dampingIntensity", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText);
+
+    createTree();
+}
+
+ParameterRangeValues::ValueSet LumoVerbParameterHandler::getRangeValueSet (float algorithm) const
+{
+    for (int index = 0; index < 4; ++index)
+        if (lumo::approximatelyEqual (algorithm, (float) index))
+            return *rangeValues.forAlgorithmIndex (index);
+
+    return {};
+}
+
+float LumoVerbParameterHandler::currentAlgorithm() const
+{
+    // The plate edition has no algorithm choice; its texts always use the Plate's values.
+    if (edition.plateOnly || ! hasParameter ("algorithm"))
+        return 2.0f;
+
+    return getRawValue ("algorithm");
+}
+
+const ParameterRangeValues::ValueSet* LumoVerbParameterHandler::currentSet() const
+{
+    const auto algorithm = currentAlgorithm();
+
+    for (int index = 0; index < 4; ++index)
+        if (lumo::approximatelyEqual (algorithm, (float) index))
+            return rangeValues.forAlgorithmIndex (index);
+
+    return nullptr;
+}
+
+float LumoVerbParameterHandler::stringToFloat (const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    const char* begin = utf8.c_str();
+    const char* end = begin + utf8.size();
+
+    while (begin != end && std::isspace ((unsigned char) *begin))
+        ++begin;
+
+    // from_chars is locale-independent but takes no leading plus sign.
+    if (begin != end && *begin == '+' && begin + 1 != end && *(begin + 1) != '-')
+        ++begin;
+
+    float value = 0.0f;
+    const auto [ptr, error] = std::from_chars (begin, end, value);
+
+    const char* reason = nullptr;
+
+    if (error == std::errc::invalid_argument)
+        reason = "no number in the text";
+    else if (error == std::errc::result_out_of_range || ! std::isfinite (value))
+        reason = "number outside the range of float";
+
+    juce::ignoreUnused (ptr);
+
+    if (reason != nullptr)
+    {
+        std::cerr << "Invalid input: " << reason << " (\"" << utf8 << "\")" << std::endl;
+        return 0.0f;
+    }
+
+    return value;
+}
+
+juce::String LumoVerbParameterHandler::percentText (float x)
+{
+    return lumo::formatFixed (x * 100.0f, 1);
+}
+
+float LumoVerbParameterHandler::percentParse (const juce::String& text)
+{
+    return stringToFloat (text) / 100.0f;
+}
+
+juce::String LumoVerbParameterHandler::tiltText (float x)
+{
+    return signedPercentText (x, "% drk", "% brt", "none");
+}
+
+juce::String LumoVerbParameterHandler::characterText (float x)
+{
+    return signedPercentText (x, "% dgtl", "% vntg", "balanced");
+}
+
+juce::String LumoVerbParameterHandler::decayText (float x) const
+{
+    const auto* set = currentSet();
+    const auto b = get (set, "decayTime_bottom");
+    const auto t = get (set, "decayTime_top");
+    const auto d = get (set, "decayTime_default");
+    const auto k = curveExponent ((d - b) / (t - b));
+    const auto seconds = std::pow (10.0f, std::log10 (x) / k) * (t - b) + b;
+
+    const auto algorithm = currentAlgorithm();
+
+    if (lumo::approximatelyEqual (algorithm, 0.0f) || lumo::approximatelyEqual (algorithm, 2.0f))
+    {
+        if (x >= 1.0f || std::isnan (x))
+            return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e"));
+
+        return lumo::formatFixed (seconds, seconds < 2.0f ? 2 : 1) + " sec";
+    }
+
+    return lumo::formatFixed (seconds, 2) + " sec";
+}
+
+float LumoVerbParameterHandler::decayParse (const juce::String& text) const
+{
+    const auto* set = currentSet();
+    const auto b = get (set, "decayTime_bottom");
+    const auto t = get (set, "decayTime_top");
+    const auto d = get (set, "decayTime_default");
+    const auto k = curveExponent ((d - b) / (t - b));
+    const auto s = stringToFloat (text);
+    const auto x = std::pow (10.0f, std::log10 ((s - b) / (t - b)) * k);
+
+    if (std::isnan (x))
+        return 0.0f;
+
+    return juce::jlimit (0.0f, 1.0f, x);
+}
+
+juce::String LumoVerbParameterHandler::sizeText (float x) const
+{
+    const auto* set = currentSet();
+    const auto bottom = get (set, "size_bottom");
+    const auto top = get (set, "size_top");
+    const auto v = bottom + x * (top - bottom);
+
+    return lumo::formatFixed (v, v < 5.0f ? 1 : 0);
+}
+
+float LumoVerbParameterHandler::sizeParse (const juce::String& text) const
+{
+    const auto* set = currentSet();
+    const auto bottom = get (set, "size_bottom");
+    const auto top = get (set, "size_top");
+    const auto v = (stringToFloat (text) - bottom) / (top - bottom);
+
+    // Only an unknown algorithm (an empty range set) divides by zero here.
+    return std::isfinite (v) ? v : 0.0f;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Edition.h"
+#include "ParameterHandler.h"
+#include "ParameterRangeValues.h"
+
+/** The plug-in's parameter set: the float parameters with their ranges, skews,
+    defaults, smoothers and texts, and the per-algorithm range values that the
+    decay and size texts read.
+
+    The `algorithm` choice is made by the engine before `initiate`, so that it
+    comes first in the host's list.
+*/
+class LumoVerbParameterHandler : public ParameterHandler
+{
+public:
+    LumoVerbParameterHandler (juce::AudioProcessor& processor, const Edition& edition = Edition::full());
+
+    /** Registers the float parameters of the edition and builds the tree. */
+    void initiate();
+
+    /** A copy of one algorithm's range values (0 Hall, 1 Room, 2 Plate, 3 Ambience);
+        empty for any other value. */
+    ParameterRangeValues::ValueSet getRangeValueSet (float algorithm) const;
+
+    /** Reads the leading number of a text, ignoring what follows ("12.5 ms" is 12.5).
+        Text without a number, or with a number outside the float range, writes
+        "Invalid input: " and the reason to standard error and gives 0. */
+    static float stringToFloat (const juce::String& text);
+
+    // The text conversions of the parameters.
+    static juce::String percentText (float x);
+    static float percentParse (const juce::String& text);
+    static juce::String tiltText (float x);
+    static juce::String characterText (float x);
+    juce::String decayText (float x) const;
+    float decayParse (const juce::String& text) const;
+    juce::String sizeText (float x) const;
+    float sizeParse (const juce::String& text) const;
+
+    /** The algorithm index whose range values the texts use right now. */
+    float currentAlgorithm() const;
+
+    std::shared_ptr<Smoother> plateDampingSmoother;
+    std::shared_ptr<Smoother> modulationWidthSmoother;
+    std::shared_ptr<Smoother> highCutSmoother;
+    std::shared_ptr<Smoother> tiltSmoother;
+    double sampleRate = 44100.0;
+    ParameterRangeValues rangeValues;
+
+private:
+    const ParameterRangeValues::ValueSet* currentSet() const;
+
+    const Edition& edition;
+};

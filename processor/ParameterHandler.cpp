@@ -1,0 +1,217 @@
+#include "ParameterHandler.h"
+#include "FloatCompare.h"
+
+ParameterHandler::ParameterHandler (juce::AudioProcessor& p)
+    : processor (p)
+{
+}
+
+ParameterHandler::~ParameterHandler() = default;
+
+void ParameterHandler::addFloatParam (std::string id,
+                                      const std::vector<UpdateFunction>& functions,
+                                      juce::NormalisableRange<float> range,
+                                      float defaultValue,
+                                      std::shared_ptr<Smoother> smoother,
+                                      ValueToText valueToText,
+                                      TextToValue textToValue)
+{
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withLabel (id)
+                          .withCategory (juce::AudioProcessorParameter::genericParameter)
+                          .withAutomatable (true)
+                          .withMeta (false);
+
+    if (valueToText)
+        attributes = attributes.withStringFromValueFunction (std::move (valueToText));
+
+    if (textToValue)
+        attributes = attributes.withValueFromStringFunction (std::move (textToValue));
+
+    auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 },
+                                                                  id,
+                                                                  range,
+                                                                  defaultValue,
+                                                                  attributes);
+    addParameter (std::move (parameter), functions);
+
+    if (smoother != nullptr)
+        if (const auto index = indexOf (id); index >= 0)
+            smoothers[(size_t) index] = std::move (smoother);
+}
+
+void ParameterHandler::addParameter (std::unique_ptr<juce::RangedAudioParameter> parameter,
+                                     const std::vector<UpdateFunction>& functions)
+{
+    jassert (parameter != nullptr);
+    const auto id = parameter->getParameterID().toStdString();
+
+    if (addParam (id, functions))
+        pendingParameters.push_back (std::move (parameter));
+}
+
+bool ParameterHandler::addParam (std::string id, const std::vector<UpdateFunction>& functions)
+{
+    if (valueTreeState != nullptr || idToIndex.count (id) != 0)
+    {
+        jassertfalse; // registering after the tree exists, or twice, is a programming error
+        return false;
+    }
+
+    const auto index = nextIndex++;
+    idToIndex.emplace (id, index);
+    indexToId.push_back (id);
+    indices.push_back (index);
+    lastValues.push_back (0.0f);
+    rawValues.push_back (nullptr);
+    updateFunctions.emplace_back();
+    retiredFunctions.emplace_back();
+    smoothers.emplace_back();
+
+    for (const auto& fn : functions)
+        addUpdateFunction (id, fn);
+
+    return true;
+}
+
+void ParameterHandler::addUpdateFunction (const std::string& id, const UpdateFunction& fn)
+{
+    const auto index = indexOf (id);
+
+    if (index < 0 || ! fn)
+    {
+        jassert (fn); // an unknown ID is refused rather than attached elsewhere
+        return;
+    }
+
+    updateFunctions[(size_t) index].push_back (fn);
+}
+
+void ParameterHandler::createTree()
+{
+    jassert (valueTreeState == nullptr);
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (auto& parameter : pendingParameters)
+        layout.add (std::move (parameter));
+
+    pendingParameters.clear();
+
+    valueTreeState = std::make_shared<juce::AudioProcessorValueTreeState> (processor,
+                                                                           nullptr,
+                                                                           juce::Identifier ("Parameters"),
+                                                                           std::move (layout));
+
+    for (const auto& [id, index] : idToIndex)
+        rawValues[(size_t) index] = valueTreeState->getRawParameterValue (id);
+}
+
+void ParameterHandler::pollUpdates()
+{
+    polling = true;
+    retiredDuringThisPoll = false;
+
+    for (const auto index : indices)
+    {
+        const auto i = (size_t) index;
+        auto* raw = rawValues[i];
+
+        if (raw == nullptr || updateFunctions[i].empty())
+            continue;
+
+        const auto value = raw->load (std::memory_order_relaxed);
+
+        if (lumo::approximatelyEqual (value, lastValues[i]))
+            continue;
+
+        auto forwarded = value;
+
+        if (auto& smoother = smoothers[i])
+        {
+            if (! smoother->isSmoothing() && ! lumo::approximatelyEqual (value, smoother->getTargetValue()))
+                smoother->setTargetValue (value);
+
+            forwarded = smoother->getNextValue();
+        }
+
+        lastValues[i] = forwarded;
+        callUpdateFunctions (index, forwarded);
+    }
+
+    polling = false;
+}
+
+void ParameterHandler::callUpdateFunctions (int index, float value)
+{
+    const auto generation = tableGeneration;
+    const auto& functions = updateFunctions[(size_t) index];
+
+    // `functions` stays valid even if a function clears the table: a clear
+    // during the poll swaps the whole table into `retiredFunctions` without
+    // destroying it. Once the table has been rebuilt, the rest of this old list
+    // is no longer registered and is skipped.
+    for (size_t j = 0; j < functions.size() && generation == tableGeneration; ++j)
+        functions[j] (value);
+}
+
+void ParameterHandler::clearUpdateFunctions()
+{
+    ++tableGeneration;
+
+    if (polling && ! retiredDuringThisPoll)
+    {
+        retiredDuringThisPoll = true;
+        std::swap (updateFunctions, retiredFunctions);
+    }
+
+    for (auto& list : updateFunctions)
+        list.clear();
+}
+
+std::vector<std::string> ParameterHandler::getParameterIds() const
+{
+    return indexToId;
+}
+
+void ParameterHandler::forwardCurrentValue (const std::string& id)
+{
+    const auto index = indexOf (id);
+
+    if (index < 0)
+        return;
+
+    if (auto* raw = rawValues[(size_t) index])
+        callUpdateFunctions (index, raw->load (std::memory_order_relaxed));
+}
+
+float ParameterHandler::getRawValue (const std::string& id) const
+{
+    if (auto* raw = getRawValuePointer (id))
+        return raw->load (std::memory_order_relaxed);
+
+    return 0.0f;
+}
+
+std::atomic<float>* ParameterHandler::getRawValuePointer (const std::string& id) const
+{
+    const auto index = indexOf (id);
+    return index >= 0 ? rawValues[(size_t) index] : nullptr;
+}
+
+bool ParameterHandler::hasParameter (const std::string& id) const
+{
+    return indexOf (id) >= 0;
+}
+
+juce::AudioProcessorValueTreeState& ParameterHandler::getValueTreeState() const
+{
+    jassert (valueTreeState != nullptr);
+    return *valueTreeState;
+}
+
+int ParameterHandler::indexOf (const std::string& id) const
+{
+    const auto it = idToIndex.find (id);
+    return it != idToIndex.end() ? it->second : -1;
+}

@@ -1,0 +1,185 @@
+#include "PluginProcessor.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    constexpr juce::uint32 stateMagic = 0x21324356;
+
+    // Values that are not finite numbers would travel straight into the signal
+    // path; such a value is dropped, and the parameter keeps its present value.
+    void dropNonFiniteValues (juce::XmlElement& root)
+    {
+        for (auto* param : root.getChildIterator())
+        {
+            if (! param->hasAttribute ("value"))
+                continue;
+
+            const auto value = param->getDoubleAttribute ("value");
+
+            if (! std::isfinite (value))
+                param->removeAttribute ("value");
+        }
+    }
+}
+
+LumoVerbAudioProcessor::LumoVerbAudioProcessor (const Edition& e)
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      edition (e),
+      engine (*this, e)
+{
+    for (auto* display : { &inputLevelDisplay, &wetLevelDisplay })
+        for (auto& value : *display)
+            value.store (0.0f);
+
+    for (auto& value : duckingGainDb)
+        value.store (0.0f); // no ducking before the first block
+
+    auto& state = getValueTreeState().state;
+    state.setProperty ("presetName", juce::String(), nullptr);
+    state.setProperty ("version", versionString, nullptr);
+}
+
+LumoVerbAudioProcessor::~LumoVerbAudioProcessor() = default;
+
+const juce::String LumoVerbAudioProcessor::getName() const
+{
+    return edition.name;
+}
+
+void LumoVerbAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto numChannels = (juce::uint32) juce::jlimit (1, 2, getTotalNumInputChannels());
+    engine.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), numChannels });
+
+    const auto rampSteps = (int) std::floor (sampleRate * 0.25);
+
+    // The left input meter keeps its last reading; the others start at the floor.
+    inputLevelDb[0].reset (rampSteps);
+
+    for (auto* meter : { &inputLevelDb[1], &wetLevelDb[0], &wetLevelDb[1] })
+    {
+        meter->reset (rampSteps);
+        meter->setCurrentAndTargetValue (meterFloorDb);
+    }
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        inputLevelDisplay[c].store (inputLevelDb[c].getCurrentValue(), std::memory_order_relaxed);
+        wetLevelDisplay[c].store (wetLevelDb[c].getCurrentValue(), std::memory_order_relaxed);
+    }
+
+    const auto* input = getBus (true, 0);
+    stereoInput.store (getBusCount (true) > 0 && input != nullptr && input->getNumberOfChannels() == 2,
+                       std::memory_order_relaxed);
+}
+
+void LumoVerbAudioProcessor::releaseResources()
+{
+    engine.reset();
+}
+
+void LumoVerbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numInputs = getTotalNumInputChannels();
+
+    for (auto c = numInputs; c < getTotalNumOutputChannels(); ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+
+    engine.getParameterHandler().pollUpdates();
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (numInputs, buffer.getNumChannels(), 2);
+
+    if (numSamples == 0 || numChannels == 0)
+        return;
+
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
+    engine.process (block);
+
+    const auto& ducker = engine.getDucker();
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        updateMeter (inputLevelDb[c], ducker.dryRms[c], numSamples);
+        updateMeter (wetLevelDb[c], ducker.wetRms[c], numSamples);
+
+        inputLevelDisplay[c].store (inputLevelDb[c].getCurrentValue(), std::memory_order_relaxed);
+        wetLevelDisplay[c].store (wetLevelDb[c].getCurrentValue(), std::memory_order_relaxed);
+        duckingGainDb[c].store (toMeterDb (ducker.averageGain[c]), std::memory_order_relaxed);
+    }
+}
+
+float LumoVerbAudioProcessor::toMeterDb (float linear) noexcept
+{
+    return linear > 0.0f ? juce::jmax (20.0f * std::log10 (linear), meterFloorDb) : meterFloorDb;
+}
+
+void LumoVerbAudioProcessor::updateMeter (MeterSmoother& meter, float rms, int numSamples) noexcept
+{
+    meter.skip (numSamples);
+
+    const auto level = toMeterDb (rms);
+
+    // Rise at once, fall linearly over a quarter of a second.
+    if (meter.getCurrentValue() <= level)
+        meter.setCurrentAndTargetValue (level);
+    else
+        meter.setTargetValue (level);
+}
+
+bool LumoVerbAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessorEditor* LumoVerbAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void LumoVerbAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (const auto xml = getValueTreeState().copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void LumoVerbAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto magic = juce::ByteOrder::littleEndianInt (bytes);
+    const auto declaredLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (magic != stateMagic || declaredLength == 0)
+        return;
+
+    // Never read past the data, whatever length the header claims.
+    const auto available = (size_t) sizeInBytes - 8;
+    const auto length = juce::jmin ((size_t) declaredLength, available);
+    const auto* text = bytes + 8;
+    const auto* end = static_cast<const char*> (std::memchr (text, 0, length));
+    const auto textLength = end != nullptr ? (size_t) (end - text) : length;
+
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+
+    auto& tree = getValueTreeState();
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (tree.state.getType().toString()))
+        return;
+
+    dropNonFiniteValues (*xml);
+    tree.replaceState (juce::ValueTree::fromXml (*xml));
+}

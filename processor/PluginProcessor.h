@@ -1,0 +1,80 @@
+#pragma once
+
+#include "../dsp/LumoVerb.h"
+#include "Edition.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The object a host creates for each instance of the plug-in. It owns the
+    engine (and through it the parameters), keeps the meter values the editor
+    shows, and writes and reads the state the host stores with its project. */
+class LumoVerbAudioProcessor : public juce::AudioProcessor
+{
+public:
+    explicit LumoVerbAudioProcessor (const Edition& edition = Edition::full());
+    ~LumoVerbAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    double getTailLengthSeconds() const override { return 40.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& getValueTreeState() { return engine.getParameterHandler().getValueTreeState(); }
+    LumoVerb<float>& getEngine() noexcept { return engine; }
+    const Edition& getEdition() const noexcept { return edition; }
+
+    // Meter values, written by the audio thread once per block and read by the
+    // editor; relaxed atomics, so a reader may see the previous block's values.
+    float getInputLevelDb (int channel) const noexcept    { return inputLevelDisplay[(size_t) channel].load (std::memory_order_relaxed); }
+    float getWetLevelDb (int channel) const noexcept      { return wetLevelDisplay[(size_t) channel].load (std::memory_order_relaxed); }
+    float getDuckingGainDb (int channel) const noexcept   { return duckingGainDb[(size_t) channel].load (std::memory_order_relaxed); }
+    bool isStereoInput() const noexcept                   { return stereoInput.load (std::memory_order_relaxed); }
+
+    static constexpr float meterFloorDb = -60.0f;
+    static constexpr const char* versionString = "1.1.9";
+
+private:
+    using MeterSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void updateMeter (MeterSmoother& meter, float rms, int numSamples) noexcept;
+    static float toMeterDb (float linear) noexcept;
+
+    const Edition& edition;
+    LumoVerb<float> engine;
+
+    std::array<MeterSmoother, 2> inputLevelDb;
+    std::array<MeterSmoother, 2> wetLevelDb;
+
+    std::array<std::atomic<float>, 2> inputLevelDisplay {};
+    std::array<std::atomic<float>, 2> wetLevelDisplay {};
+    std::array<std::atomic<float>, 2> duckingGainDb {};
+    std::atomic<bool> stereoInput { true };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoVerbAudioProcessor)
+};
