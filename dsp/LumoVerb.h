@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -37,10 +38,15 @@ public:
     using Algorithm = AbstractAlgorithm<SampleType, 2, 8, 8>;
     using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<SampleType>, juce::dsp::IIR::Coefficients<SampleType>>;
 
+    using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (int, std::shared_ptr<LumoVerbParameterHandler>, const ParameterRangeValues::ValueSet&)>;
+
     static constexpr size_t internalBlockLength = Algorithm::internalBlockLength;
     static constexpr double preDelayGlideSeconds = 0.3;
 
-    explicit LumoVerb (juce::AudioProcessor& processor, const Edition& editionToUse = Edition::full())
+    /** `makeAlgorithm` creates the algorithm of an index; tests may pass their own. */
+    explicit LumoVerb (juce::AudioProcessor& processor,
+                       const Edition& editionToUse = Edition::full(),
+                       AlgorithmMaker makeAlgorithm = createAlgorithm<SampleType>)
         : edition (editionToUse),
           algorithmNames ({ "Hall", "Room", "Plate", "Air" }),
           parameterHandler (std::make_shared<LumoVerbParameterHandler> (processor, editionToUse)),
@@ -61,12 +67,12 @@ public:
 
         if (edition.plateOnly)
         {
-            algorithms.push_back (createAlgorithm<SampleType> (2, parameterHandler, rangeValues.plateValues));
+            algorithms.push_back (makeAlgorithm (2, parameterHandler, rangeValues.plateValues));
         }
         else
         {
             for (int index = 0; index < 4; ++index)
-                algorithms.push_back (createAlgorithm<SampleType> (index, parameterHandler, *rangeValues.forAlgorithmIndex (index)));
+                algorithms.push_back (makeAlgorithm (index, parameterHandler, *rangeValues.forAlgorithmIndex (index)));
 
             parameterHandler->addParameter (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "algorithm", 1 },
                                                                                            "algorithm",
