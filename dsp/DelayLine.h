@@ -53,12 +53,13 @@ public:
     }
 
     /** Resizes and clears the buffer so that it holds delays up to `maxSamples`
-        whole samples (plus the neighbour that interpolation reads). */
+        whole samples, plus the neighbour that interpolation reads and the
+        headroom that keeps `setDelaySamples` from ever growing it. */
     void setMaximumDelay (int maxSamples)
     {
         maxSamples = std::max (maxSamples, 0);
         maximumDelay = maxSamples + 1;
-        buffer.assign ((size_t) std::max (maxSamples + 2, 3), SampleType (0));
+        buffer.assign ((size_t) (maxSamples + 3), SampleType (0));
         writePosition = 0;
     }
 

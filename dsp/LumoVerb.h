@@ -136,6 +136,7 @@ public:
         reset();
 
         prepareStages (spec);
+        parameterHandler->snapSmoothersToCurrentValues();
 
         for (const auto& id : parameterHandler->getParameterIds())
             if (id != "algorithm")

@@ -82,6 +82,18 @@ void LumoVerbParameterHandler::initiate()
     createTree();
 }
 
+void LumoVerbParameterHandler::snapSmoothersToCurrentValues()
+{
+    const std::pair<Smoother*, const char*> pairs[] = { { plateDampingSmoother.get(), "dampingFreq_plate" },
+                                                        { modulationWidthSmoother.get(), "modulationWidth" },
+                                                        { highCutSmoother.get(), "highCut" },
+                                                        { tiltSmoother.get(), "tilt" } };
+
+    for (const auto& [smoother, id] : pairs)
+        if (hasParameter (id))
+            smoother->setCurrentAndTargetValue (getRawValue (id));
+}
+
 ParameterRangeValues::ValueSet LumoVerbParameterHandler::getRangeValueSet (float algorithm) const
 {
     for (int index = 0; index < 4; ++index)

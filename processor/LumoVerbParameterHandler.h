@@ -38,6 +38,11 @@ public:
     juce::String sizeText (float x) const;
     float sizeParse (const juce::String& text) const;
 
+    /** Puts each smoother at its parameter's present value, so that the next
+        poll does not sweep from an old value (a muffled start, a high cut
+        sweeping up from a few hertz). */
+    void snapSmoothersToCurrentValues();
+
     /** The algorithm index whose range values the texts use right now. */
     float currentAlgorithm() const;
 
