@@ -1,1 +1,174 @@
+#include "dsp/Delay.h"
+#include "dsp/TrigonometricLfo.h"
+
 #include <gtest/gtest.h>
+
+TEST (DelayLine, ZeroDelayOnANewLineReturnsTheSampleJustWritten)
+{
+    DelayLine<float> line;
+    line.setDelay ({ 0, 0.0f });
+
+    EXPECT_EQ (line.size(), 3);
+    EXPECT_EQ (line.maximumDelay, 1);
+
+    for (float x : { 0.5f, -0.25f, 1.0f, 0.125f })
+    {
+        line.write (x);
+        EXPECT_EQ (line.get(), x);
+    }
+}
+
+TEST (DelayLine, WholeDelaysReturnOlderSamples)
+{
+    for (int delay : { 1, 2, 7, 64 })
+    {
+        DelayLine<float> line;
+        line.setDelay ({ delay, 0.0f });
+
+        std::vector<float> out;
+
+        for (int i = 0; i < 100; ++i)
+        {
+            line.write ((float) (i + 1));
+            out.push_back (line.get());
+        }
+
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ (out[(size_t) i], i >= delay ? (float) (i + 1 - delay) : 0.0f) << "delay " << delay << " step " << i;
+    }
+}
+
+TEST (DelayLine, ThiranFractionBorrowsAWholeSampleBelowTheThreshold)
+{
+    struct Row { DelayValue in; DelayValue stored; float alpha; };
+    const Row rows[] = {
+        { { 5, 0.5f }, { 4, 1.5f }, -0.2f },
+        { { 5, 0.7f }, { 5, 0.7f }, 0.3f / 1.7f },
+        { { 0, 0.3f }, { 0, 0.3f }, 0.7f / 1.3f },
+        { { 3, 0.0f }, { 2, 1.0f }, 0.0f },
+    };
+
+    for (const auto& row : rows)
+    {
+        FractionalDelayLine<float> line;
+        line.setDelay (row.in);
+        EXPECT_EQ (line.delay.samples, row.stored.samples) << row.in.samples << " + " << row.in.fraction;
+        EXPECT_FLOAT_EQ (line.delay.fraction, row.stored.fraction);
+        EXPECT_NEAR (line.alpha, row.alpha, 1.0e-6f);
+    }
+}
+
+TEST (DelayLine, FractionalDelayOfASineHasTheRightPhase)
+{
+    // An allpass-interpolated delay of 10.3 samples on a slow sine.
+    FractionalDelay<float> delay;
+    delay.setMaximumDelay (64);
+    delay.setDelaySamples (10.3f);
+
+    const double w = 2.0 * juce::MathConstants<double>::pi * 0.01;
+    float maxError = 0.0f;
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto y = delay.processSample ((float) std::sin (w * i));
+
+        if (i > 200)
+            maxError = std::max (maxError, std::abs (y - (float) std::sin (w * (i - 10.3))));
+    }
+
+    EXPECT_LT (maxError, 2.0e-3f);
+}
+
+TEST (DelayLine, ExactFractionOfZeroReadsThePlainSample)
+{
+    FractionalDelayLine<float> line;
+    line.setDelay ({ 0, 0.0f });
+
+    line.write (0.75f);
+    EXPECT_EQ (line.get(), 0.75f);
+    EXPECT_EQ (line.lastOutput, 0.75f);
+}
+
+TEST (DelayLine, RealDelaysAreClampedIntoTheBuffer)
+{
+    FractionalDelay<float> delay;
+    delay.setMaximumDelay (100);
+    const auto size = delay.delayLine->size();
+
+    struct Row { float samples; int whole; };
+    const Row rows[] = { { -5.0f, 0 }, { 0.0f, 0 }, { 0.4f, 0 }, { 50.25f, 50 }, { 100.0f, 100 }, { 1.0e6f, size - 3 },
+                         { std::numeric_limits<float>::infinity(), 0 }, { std::nanf (""), 0 } };
+
+    for (const auto& row : rows)
+    {
+        delay.setDelaySamples (row.samples);
+        EXPECT_EQ (delay.delay.samples, row.whole) << row.samples;
+        EXPECT_EQ (delay.delayLine->size(), size) << "setting a delay never grows the buffer";
+    }
+}
+
+TEST (DelayLine, ClearSilencesTheBufferButKeepsTheDelay)
+{
+    Delay<float> delay;
+    delay.setMaximumDelay (8);
+    delay.setDelaySamples (4.0f);
+
+    for (int i = 0; i < 8; ++i)
+        delay.processSample (1.0f);
+
+    delay.clear();
+    EXPECT_EQ (delay.delay.samples, 4);
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (delay.processSample (0.0f), 0.0f);
+}
+
+TEST (Lfo, UpdateIntervalHoldsTheValueBetweenRecomputations)
+{
+    TrigonometricLfo<float, TrigonometricFunctionTypes::sine> lfo;
+    lfo.updateInterval = 2;
+    lfo.countdown = 1;
+    lfo.frequency = 1000.0f;
+    lfo.depth = 2.0f;
+    lfo.initialize();
+    lfo.prepare ({ 48000.0, 32, 1 });
+
+    std::vector<float> values;
+
+    for (int i = 0; i < 40; ++i)
+        values.push_back (lfo.getNextLFOValue());
+
+    for (size_t i = 0; i + 1 < values.size(); i += 2)
+        EXPECT_EQ (values[i], values[i + 1]) << i;
+
+    // The oscillator runs at 48000 * 0.5 / 2 = 12 kHz: 1 kHz is 12 recomputations per cycle.
+    for (size_t k = 0; k + 12 < values.size() / 2; ++k)
+        EXPECT_NEAR (values[2 * k], values[2 * (k + 12)], 0.02f);
+
+    float peak = 0.0f;
+
+    for (auto v : values)
+        peak = std::max (peak, std::abs (v));
+
+    EXPECT_NEAR (peak, 1.0f, 0.05f) << "depth is peak to peak";
+}
+
+TEST (Lfo, DepthChangesRescaleTheHeldValue)
+{
+    TrigonometricLfo<float, TrigonometricFunctionTypes::cosine> lfo;
+    lfo.initialize();
+    lfo.prepare ({ 44100.0, 32, 1 });
+    lfo.updateInterval = 4;
+
+    const auto first = lfo.getNextLFOValue();
+    EXPECT_NEAR (first, -1.0f, 1.0e-3f) << "cos(-pi) at half the default depth of 2";
+
+    lfo.setDepth (1.0f);
+    EXPECT_NEAR (lfo.value, first * 0.5f, 1.0e-6f);
+
+    lfo.setDepth (0.0f);
+    EXPECT_EQ (lfo.value, 0.0f);
+    lfo.setDepth (3.0f);
+    EXPECT_EQ (lfo.value, 0.0f) << "from zero depth the value stays at zero until it is recomputed";
+    EXPECT_EQ (lfo.getNextLFOValue(), 0.0f);
+}

@@ -1,1 +1,151 @@
+#include "dsp/SidechainCompressor.h"
+#include "dsp/TiltFilter.h"
+
 #include <gtest/gtest.h>
+
+namespace
+{
+    float magnitudeDb (TiltFilter& tilt, double frequency)
+    {
+        const auto low = tilt.shelves.get<0>().state->getMagnitudeForFrequency (frequency, tilt.sampleRate);
+        const auto high = tilt.shelves.get<1>().state->getMagnitudeForFrequency (frequency, tilt.sampleRate);
+        return (float) juce::Decibels::gainToDecibels (low * high);
+    }
+
+    TiltFilter preparedTilt (float t)
+    {
+        TiltFilter tilt;
+        tilt.prepare ({ 48000.0, 64, 2 });
+        tilt.updateTilt (t);
+        return tilt;
+    }
+
+    /** Runs a constant detector level through the compressor and returns the
+        settled gain in dB that it applies to a constant wet signal. */
+    float settledDuckingDb (SidechainCompressor& ducker, float detectorLevel)
+    {
+        constexpr size_t n = 4800;
+        std::vector<float> detector (n, detectorLevel), wet (n, 1.0f);
+
+        for (int round = 0; round < 20; ++round)
+        {
+            std::fill (wet.begin(), wet.end(), 1.0f);
+            float* d[] = { detector.data() };
+            float* w[] = { wet.data() };
+            juce::dsp::AudioBlock<float> wetBlock (w, 1, n);
+            ducker.process (juce::dsp::AudioBlock<const float> (d, 1, n), wetBlock);
+        }
+
+        return juce::Decibels::gainToDecibels (wet.back(), -200.0f);
+    }
+
+    void applyAmount (SidechainCompressor& ducker, float v)
+    {
+        ducker.setThreshold ((1.0f - v) * -80.0f);
+        ducker.setRatio (19.0f * v + 1.0f);
+    }
+}
+
+TEST (Tilt, MiddleIsFlatAndTheEndsTiltAroundOneKilohertz)
+{
+    struct Row { float t; float lowDb; float highDb; float q; };
+    const Row rows[] = {
+        { 0.5f, 0.0f, 0.0f, 0.4f },
+        { 1.0f, -6.0f, 12.0f, 1.2f },
+        { 0.0f, 6.0f, -12.0f, 1.2f },
+        { 0.6f, -1.2f, 2.4f, 0.4f },
+    };
+
+    for (const auto& row : rows)
+    {
+        auto tilt = preparedTilt (row.t);
+        EXPECT_NEAR (magnitudeDb (tilt, 30.0), row.lowDb, 0.15f) << "t " << row.t;
+        EXPECT_NEAR (magnitudeDb (tilt, 18000.0), row.highDb, 0.3f) << "t " << row.t;
+        EXPECT_NEAR (std::max (std::abs (tilt.gainDb / 10.0f), 0.4f), row.q, 1.0e-6f);
+    }
+
+    auto flat = preparedTilt (0.5f);
+
+    for (double f : { 20.0, 200.0, 1000.0, 5000.0, 20000.0 })
+        EXPECT_NEAR (magnitudeDb (flat, f), 0.0f, 1.0e-4f) << f << " Hz";
+}
+
+TEST (Tilt, NewSampleRateRecomputesFromTheStoredTilt)
+{
+    TiltFilter tilt;
+    tilt.prepare ({ 44100.0, 64, 1 });
+    tilt.updateTilt (1.0f);
+    tilt.prepare ({ 96000.0, 64, 1 });
+
+    EXPECT_EQ (tilt.tilt, 1.0f);
+    EXPECT_NEAR (magnitudeDb (tilt, 30000.0), 12.0f, 0.3f);
+}
+
+TEST (Ducking, RatioOneNeverDucks)
+{
+    SidechainCompressor ducker;
+    ducker.prepare ({ 48000.0, 4800, 2 });
+
+    EXPECT_FLOAT_EQ (settledDuckingDb (ducker, 4.0f), 0.0f);
+    EXPECT_FLOAT_EQ (ducker.averageGain[0], 1.0f);
+}
+
+TEST (Ducking, AmountSetsThresholdAndRatioTogether)
+{
+    struct Row { float amount; float detector; float expectedDb; };
+    const Row rows[] = {
+        { 1.0f, 0.5f, 0.0f },                                                   // default: only above 0 dBFS
+        { 1.0f, 2.0f, (1.0f / 20.0f - 1.0f) * 6.0206f },
+        { 0.5f, 0.5f, (1.0f / 10.5f - 1.0f) * (-6.0206f + 40.0f) },             // about -30.7 dB
+        { 0.25f, 0.01f, (1.0f / 5.75f - 1.0f) * (-40.0f + 60.0f) },
+        { 0.5f, 0.01f, 0.0f },                                                  // -40 dB is right at the threshold
+    };
+
+    for (const auto& row : rows)
+    {
+        SidechainCompressor ducker;
+        ducker.prepare ({ 48000.0, 4800, 1 });
+        applyAmount (ducker, row.amount);
+
+        EXPECT_NEAR (settledDuckingDb (ducker, row.detector), row.expectedDb, 0.05f)
+            << "amount " << row.amount << ", detector " << row.detector;
+    }
+}
+
+TEST (Ducking, SpeedSetsAttackAndReleaseAndSilenceLetsGo)
+{
+    SidechainCompressor ducker;
+    ducker.prepare ({ 48000.0, 4800, 1 });
+    applyAmount (ducker, 0.5f);
+
+    for (float speed : { 0.0f, 1.0f })
+    {
+        const auto s = (1.0f - speed) * 0.9f + 0.1f;
+        ducker.setAttack (200.0f * s);
+        ducker.setRelease (1200.0f * s);
+        EXPECT_FLOAT_EQ (ducker.attackMs, speed == 0.0f ? 200.0f : 20.0f);
+        EXPECT_FLOAT_EQ (ducker.releaseMs, speed == 0.0f ? 1200.0f : 120.0f);
+    }
+
+    EXPECT_LT (settledDuckingDb (ducker, 0.5f), -30.0f);
+    EXPECT_NEAR (settledDuckingDb (ducker, 0.0f), 0.0f, 1.0e-3f) << "the gain returns to unity in silence";
+}
+
+TEST (Ducking, StatisticsPerChannelAndMonoLeavesTheSecondAlone)
+{
+    SidechainCompressor ducker;
+    ducker.prepare ({ 48000.0, 64, 1 });
+    applyAmount (ducker, 0.5f);
+
+    std::vector<float> detector (64, 0.5f), wet (64, 0.25f);
+    float* d[] = { detector.data() };
+    float* w[] = { wet.data() };
+    juce::dsp::AudioBlock<float> wetBlock (w, 1, 64);
+    ducker.process (juce::dsp::AudioBlock<const float> (d, 1, 64), wetBlock);
+
+    EXPECT_FLOAT_EQ (ducker.dryRms[0], 0.5f);
+    EXPECT_FLOAT_EQ (ducker.wetRms[0], 0.25f) << "measured before the gain";
+    EXPECT_LT (ducker.averageGain[0], 1.0f);
+    EXPECT_EQ (ducker.dryRms[1], 0.0f);
+    EXPECT_EQ (ducker.averageGain[1], 0.0f);
+}
