@@ -10,7 +10,7 @@ set(LUMO_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where `cmake --install`
 set(LUMO_LV2_INSTALL_DIR "$ENV{HOME}/.lv2" CACHE PATH "Where `cmake --install` puts the LV2 bundles")
 
 function(lumoverb_add_edition target)
-    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;BUNDLE_ID;LV2URI;ENTRY" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;BUNDLE_ID;LV2URI;ENTRY;STANDALONE_NAME" "" ${ARGN})
 
     juce_add_plugin(${target}
         PRODUCT_NAME "${ARG_PRODUCT_NAME}"
@@ -37,6 +37,7 @@ function(lumoverb_add_edition target)
     # Debian's JUCE 7.0.5 reads the LV2 URI from this definition only.
     target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${ARG_LV2URI}")
 
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE lumoverb_core lumo_warnings)
 
     set(artefacts "${CMAKE_CURRENT_BINARY_DIR}/${target}_artefacts/$<CONFIG>")
@@ -45,7 +46,7 @@ function(lumoverb_add_edition target)
     install(DIRECTORY "${artefacts}/LV2/${ARG_PRODUCT_NAME}.lv2"
         DESTINATION "${LUMO_LV2_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
     install(PROGRAMS "$<TARGET_FILE:${target}_Standalone>"
-        DESTINATION bin)
+        DESTINATION bin RENAME "${ARG_STANDALONE_NAME}")
 endfunction()
 
 lumoverb_add_edition(LumoVerb
@@ -53,4 +54,13 @@ lumoverb_add_edition(LumoVerb
     PLUGIN_CODE Lmvb
     BUNDLE_ID com.mirreneffects.lumoverb
     LV2URI "https://mirren-effects.example/plugins/lumoverb"
-    ENTRY processor/FullEditionEntry.cpp)
+    ENTRY processor/FullEditionEntry.cpp
+    STANDALONE_NAME LumoVerb)
+
+lumoverb_add_edition(LumoVerbPlate
+    PRODUCT_NAME "LumoVerb Plate"
+    PLUGIN_CODE Lmvp
+    BUNDLE_ID com.mirreneffects.lumoverbplate
+    LV2URI "https://mirren-effects.example/plugins/lumoverb-plate"
+    ENTRY editions/plate/PlateEditionEntry.cpp
+    STANDALONE_NAME LumoVerb-Plate)

@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_BUILD_TESTS=OFF
-cmake --build build
-cmake --install build --prefix "$HOME/.local"
+cmake -S . -B build-install -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_BUILD_TESTS=OFF
+cmake --build build-install
+cmake --install build-install --prefix "$HOME/.local"
 
 echo
 echo "Installed:"
