@@ -1,0 +1,270 @@
+#pragma once
+
+#include "Delay.h"
+#include "DiffusorStep.h"
+#include "TrigonometricLfo.h"
+
+#include "../processor/FloatCompare.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+/** The late tail: an eight-channel feedback delay network. Each channel runs
+    through its own ring delay, the diffusor mixes the eight delayed signals,
+    and the mix is both the output and, scaled by the feedback gain and low-pass
+    damped, what enters the ring delays on the next sample. The last two ring
+    delays are fractional and swept by a sine and a cosine LFO to smear the
+    network's resonances.
+
+    New ring delays and diffusor ranges are never switched in mid-sound: the
+    owner sets the pending values and ramps `fadeGain` to zero; when the
+    feedback has faded out completely the new delays are applied and the
+    feedback fades back in.
+*/
+template <typename SampleType, size_t numChannels>
+class DiffusionRing
+{
+    static_assert (numChannels == 8, "the ring uses the eight-channel diffusor");
+
+public:
+    using Frame = std::array<SampleType, numChannels>;
+
+    static constexpr double fadeSeconds = 0.12;
+
+    DiffusionRing (unsigned long blockSizeToUse, float maximumModulation, float unusedSpread = 0.0f)
+        : blockSize (blockSizeToUse),
+          maximumModulationIntensity (maximumModulation),
+          spread (unusedSpread)
+    {
+        for (size_t i = 0; i < numChannels; ++i)
+        {
+            if (i < numChannels - modulatedDelayCount)
+                delays[i] = std::make_unique<Delay<SampleType>>();
+            else
+                delays[i] = std::make_unique<FractionalDelay<SampleType>>();
+        }
+
+        // One shared first-order coefficient set, rewritten in place on updates
+        // so that a damping change never allocates.
+        dampingCoefficients = new juce::dsp::IIR::Coefficients<SampleType> (1, 0, 1, 0);
+
+        for (auto& filter : dampingFilters)
+            filter.coefficients = dampingCoefficients;
+    }
+
+    void prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        sampleRate = spec.sampleRate;
+        feedbackState.fill (SampleType (0));
+
+        diffusor.prepare (spec);
+
+        // A new sample rate would move the damping corner; keep it where it was in hertz.
+        if (dampingFrequencySet)
+            updateDampingFrequency (dampingFrequency);
+
+        for (auto& filter : dampingFilters)
+            filter.reset();
+
+        for (auto& delay : delays)
+            delay->blockSize = blockSize;
+
+        prepareLfo (sineLfo, spec);
+        prepareLfo (cosineLfo, spec);
+
+        fadeGain.reset ((int) std::floor (sampleRate * fadeSeconds));
+        fadeGain.setCurrentAndTargetValue (SampleType (1));
+    }
+
+    /** Sizes the ring delays and the diffusor for ring delays up to `maximumDelay`
+        samples, the modulated ones with room for the deepest modulation. */
+    void setInternalDelaysMaxValues (float maximumDelay)
+    {
+        diffusor.maximumRingDelay = std::trunc (maximumDelay) + 1.0f;
+        diffusor.refreshMaximumDelayRangeSize();
+
+        const auto m1 = maximumDelay + 1.0f;
+
+        for (size_t i = 0; i < numChannels; ++i)
+        {
+            const auto isModulated = i >= numChannels - modulatedDelayCount;
+            const auto longest = isModulated ? (int) std::trunc ((maximumModulationIntensity + 1.0f) * m1)
+                                             : (int) std::trunc (m1);
+            delays[i]->setMaximumDelay (longest);
+        }
+    }
+
+    /** Applies a ring delay of `d` samples at once (new diffusor jitter included). */
+    void updateInternalDelays (float d)
+    {
+        currentDelay = d;
+        diffusor.ringDelay = std::trunc (d);
+        diffusor.refreshDelayTimes();
+
+        for (size_t i = 0; i < numChannels - modulatedDelayCount; ++i)
+            delays[i]->setDelaySamples (ringDelayTimes[i]);
+
+        updateLfoDepths();
+
+        delays[sineDelayIndex]->setDelaySamples (sineDelayBase + sineLfo.value);
+        delays[cosineDelayIndex]->setDelaySamples (cosineDelayBase + cosineLfo.value);
+    }
+
+    /** LFO depths from the modulated delays' base lengths and `modulationIntensity`:
+        the swing is a fixed share of the delay, less one sample. */
+    void updateLfoDepths()
+    {
+        sineLfo.setDepth (std::max (2.0f * sineDelayBase * modulationIntensity - 2.0f, 0.0f));
+        cosineLfo.setDepth (std::max (2.0f * cosineDelayBase * modulationIntensity - 2.0f, 0.0f));
+    }
+
+    /** First-order low-pass in the feedback path. The corner is kept just below
+        the Nyquist frequency, where the filter would turn unstable. */
+    void updateDampingFrequency (int frequency) noexcept
+    {
+        dampingFrequency = frequency;
+        dampingFrequencySet = true;
+        const auto corner = juce::jlimit (1.0, 0.499 * sampleRate, (double) frequency);
+        *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) corner);
+    }
+
+    void processBlock (juce::dsp::AudioBlock<SampleType>& block) noexcept
+    {
+        if (blockSize == 0)
+            return;
+
+        std::array<SampleType*, numChannels> channels {};
+
+        for (size_t c = 0; c < numChannels; ++c)
+            channels[c] = block.getChannelPointer (c);
+
+        Frame x {};
+
+        for (size_t n = 0; n < blockSize; ++n)
+        {
+            const auto fade = fadeGain.getNextValue();
+
+            if (fade == SampleType (0))
+                applyPendingChanges();
+
+            for (size_t j = 0; j < numChannels; ++j)
+            {
+                const auto state = feedbackState[j];
+                const auto damped = dampingFilters[j].processSample (state);
+                const auto v = damped * dampingIntensity + (SampleType (1) - dampingIntensity) * state + channels[j][n];
+                x[j] = delays[j]->processSample (v);
+            }
+
+            diffusor.process (x);
+
+            const auto gain = feedback * fade;
+
+            for (size_t c = 0; c < numChannels; ++c)
+            {
+                feedbackState[c] = x[c] * gain;
+                channels[c][n] = x[c];
+            }
+
+            // Each LFO recomputes on every second call: one call is dropped, the next one moves the delay.
+            sineLfo.getNextLFOValue();
+            cosineLfo.getNextLFOValue();
+            delays[sineDelayIndex]->setDelaySamples (sineDelayBase + sineLfo.getNextLFOValue());
+            delays[cosineDelayIndex]->setDelaySamples (cosineDelayBase + cosineLfo.getNextLFOValue());
+        }
+
+        for (auto& filter : dampingFilters)
+            filter.snapToZero();
+    }
+
+    /** Silences the ring: delay contents, filter and interpolation states and
+        the value waiting to re-enter the ring. Settings, the LFOs and the fade
+        stay as they are. */
+    void reset() noexcept
+    {
+        for (auto& filter : dampingFilters)
+            filter.reset();
+
+        for (auto& delay : delays)
+        {
+            delay->clear();
+            delay->lastOutput = SampleType (0);
+
+            if (auto* fractional = dynamic_cast<FractionalDelayLine<SampleType>*> (delay->delayLine.get()))
+                fractional->lastOutput = SampleType (0);
+        }
+
+        diffusor.reset();
+        feedbackState.fill (SampleType (0));
+    }
+
+    float currentDelay = 10.0f;
+    float currentDelayRange = 10.0f;
+    SampleType feedback = 0;
+    int dampingFrequency = 20000;
+    SampleType dampingIntensity = 1;
+    float modulationIntensity = 0.0f;
+    size_t blockSize = 0;
+    size_t modulatedDelayCount = 2;
+    float maximumModulationIntensity = 0.0f;
+    float spread = 0.0f; // kept for the constructor's signature; not used
+    float sineDelayBase = 0.0f;
+    float cosineDelayBase = 0.0f;
+    size_t sineDelayIndex = 7;
+    size_t cosineDelayIndex = 6;
+    double sampleRate = 44100.0;
+    Frame feedbackState {};
+    std::array<juce::dsp::IIR::Filter<SampleType>, numChannels> dampingFilters;
+    typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
+    std::array<std::unique_ptr<AbstractDelay<SampleType>>, numChannels> delays;
+    DiffusorStep<SampleType, (int) numChannels> diffusor;
+    TrigonometricLfo<SampleType, TrigonometricFunctionTypes::sine> sineLfo;
+    TrigonometricLfo<SampleType, TrigonometricFunctionTypes::cosine> cosineLfo;
+    float averageDelay = 0.0f;
+    float diffusorDelay = 0.0f;
+    float loopDelay = 0.0f;
+    juce::SmoothedValue<SampleType, juce::ValueSmoothingTypes::Linear> fadeGain;
+    float pendingDelay = 10.0f;
+    float pendingDelayRange = 10.0f;
+    std::array<float, numChannels> ringDelayTimes {};
+
+private:
+    bool dampingFrequencySet = false;
+
+    /** Runs when the feedback has faded out completely. Whatever was requested
+        is applied, and the feedback always fades back in: a request that turned
+        out to change nothing must not leave the tail switched off. */
+    void applyPendingChanges()
+    {
+        if (! lumo::approximatelyEqual (currentDelay, pendingDelay))
+        {
+            updateInternalDelays (pendingDelay);
+            currentDelay = pendingDelay;
+        }
+
+        if (! lumo::approximatelyEqual (currentDelayRange, pendingDelayRange))
+        {
+            diffusor.delayRange = (int) std::trunc (pendingDelayRange);
+            diffusor.refreshDelayTimes();
+            currentDelayRange = pendingDelayRange;
+        }
+
+        fadeGain.setTargetValue (SampleType (1));
+    }
+
+    template <typename Lfo>
+    void prepareLfo (Lfo& lfo, const juce::dsp::ProcessSpec& spec)
+    {
+        lfo.frequency = SampleType (1);
+        lfo.depth = SampleType (21);
+        lfo.phaseOffset = SampleType (0);
+        lfo.updateInterval = 2;
+        lfo.lookupTableSize = (size_t) (2 * (int) std::trunc (sampleRate / 10.0));
+        lfo.countdown = 2;
+        lfo.prepare (spec);
+        lfo.initialize();
+    }
+};
