@@ -1,17 +1,26 @@
 #pragma once
 
 #include "AbstractAlgorithm.h"
-#include "PassThroughAlgorithm.h"
+#include "Ambience.h"
+#include "Hall.h"
+#include "Plate.h"
+#include "Room.h"
 
 #include <memory>
 
 /** Creates the algorithm of one index (0 Hall, 1 Room, 2 Plate, 3 Ambience),
-    holding its own copy of its range values. */
+    holding its own copy of its range values. Any other index gives the Ambience,
+    the last slot. */
 template <typename SampleType>
 std::unique_ptr<AbstractAlgorithm<SampleType, 2, 8, 8>> createAlgorithm (int index,
                                                                         std::shared_ptr<LumoVerbParameterHandler> handler,
                                                                         const ParameterRangeValues::ValueSet& rangeValues)
 {
-    juce::ignoreUnused (index, rangeValues);
-    return std::make_unique<PassThroughAlgorithm<SampleType, 2, 8, 8>> (std::move (handler));
+    switch (index)
+    {
+        case 0:  return std::make_unique<Hall<SampleType, 2, 8, 8>> (std::move (handler), rangeValues);
+        case 1:  return std::make_unique<Room<SampleType, 2, 8, 8>> (std::move (handler), rangeValues);
+        case 2:  return std::make_unique<Plate<SampleType, 2, 8, 8>> (std::move (handler), rangeValues);
+        default: return std::make_unique<Ambience<SampleType, 2, 8, 8>> (std::move (handler), rangeValues);
+    }
 }

@@ -1,0 +1,337 @@
+#pragma once
+
+#include "BinaryToBufferLoader.h"
+#include "RingAlgorithm.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+/** The plate. The rings run at half the host rate: the input is low-passed
+    (eighth-order Butterworth), decimated by two, and the output brought back
+    by a two-times half-band upsampler. Ahead of the rings the decimated input
+    is convolved with the first milliseconds of a recorded steel plate, time-
+    scaled and trimmed by `size`, and blended with the unconvolved input by
+    `character`. `size` moves the ring delays over the upper part of their
+    spans only; `diffusion` is read when the plate is prepared and nowhere else.
+*/
+template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
+class Plate : public RingAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>
+{
+public:
+    using Rings = RingAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>;
+    using Base = typename Rings::Base;
+    using FilterChain = juce::dsp::ProcessorChain<juce::dsp::IIR::Filter<SampleType>, juce::dsp::IIR::Filter<SampleType>,
+                                                  juce::dsp::IIR::Filter<SampleType>, juce::dsp::IIR::Filter<SampleType>>;
+
+    static constexpr size_t plateBlockLength = Base::internalBlockLength / 2;
+
+    static typename Rings::Voicing voicing()
+    {
+        typename Rings::Voicing v;
+        v.rightOffsetMs = 5;
+        v.earlySpread = 0.0354f;
+        v.tailSpread = 0.0354f;
+        v.tailTap = 2;
+        v.endlessAtFullDecay = true;
+        v.earlyDampingFollowsIntensity = true;
+        v.ringBlockSize = plateBlockLength;
+        return v;
+    }
+
+    Plate (std::shared_ptr<LumoVerbParameterHandler> handler, const ParameterRangeValues::ValueSet& values)
+        : Rings (std::move (handler), values, voicing())
+    {
+        impulseBuffers[0] = impulseLoader.loadedImpulse;
+        this->internalBlock = this->internalBlock.getSubBlock (0, plateBlockSize);
+        this->earlyGain = SampleType (0.8) * plateGainScale * this->outputLevel;
+        this->tailGain = SampleType (1.0) * plateGainScale * this->outputLevel;
+        characterDefault = (SampleType) ParameterRangeValues::get (this->rangeValues, "character");
+    }
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override
+    {
+        this->sampleRate = (SampleType) spec.sampleRate;
+        stereoImpulse = spec.numChannels == 2 ? 1 : 0;
+
+        loadImpulse (impulseBuffers[currentImpulse], 44100.0);
+        loadedSize = std::numeric_limits<float>::quiet_NaN();
+
+        prepareAntiAliasFilters (spec);
+
+        upsampler = std::make_unique<juce::dsp::Oversampling<SampleType>> (spec.numChannels, 1,
+                                                                          juce::dsp::Oversampling<SampleType>::filterHalfBandPolyphaseIIR,
+                                                                          true, false);
+        upsampler->initProcessing (plateBlockSize);
+
+        this->prepareRightOffset (spec.sampleRate);
+
+        internalSampleRate = (float) spec.sampleRate * 0.5f;
+        internalMaxBlock = spec.maximumBlockSize / 2;
+        this->workingRate = internalSampleRate;
+
+        // The convolution only ever sees blocks of `plateBlockSize`, whatever the host sends.
+        convolution.prepare ({ (double) internalSampleRate, (juce::uint32) plateBlockSize, spec.numChannels });
+
+        this->earlyReflections.dampingIntensity = SampleType (0.6);
+
+        this->earlyReflections.setInternalDelaysMaxValues (this->ms (this->ranges.earlyDelay.top));
+        this->tail.setInternalDelaysMaxValues (this->ms (this->ranges.tailDelay.top));
+
+        const juce::dsp::ProcessSpec internalSpec { (double) internalSampleRate, internalMaxBlock, spec.numChannels };
+        this->earlyReflections.prepare (internalSpec);
+        this->tail.prepare (internalSpec);
+
+        const auto size = this->parameterHandler->getRawValue ("size");
+        const auto diffusion = this->parameterHandler->getRawValue ("diffusion");
+        this->setInitialDelays (size, size, 1.0f - diffusion);
+
+        this->decayValue = this->parameterHandler->getRawValuePointer ("decay");
+        characterValue = this->parameterHandler->getRawValuePointer ("character");
+        registerUpdateFunctions();
+    }
+
+    void process (juce::dsp::AudioBlock<SampleType>& block) override
+    {
+        const auto numChannels = std::min ({ block.getNumChannels(), numExternalChannels, (size_t) this->stereoImpulse + 1 });
+
+        if (numChannels == 0 || upsampler == nullptr || block.getNumSamples() < Base::internalBlockLength)
+            return;
+
+        const auto n = plateBlockSize;
+        const auto c = characterCurve (characterValue != nullptr ? characterValue->load (std::memory_order_relaxed) : 0.5f);
+        const auto dryInput = (c - SampleType (0.29999998)) * dryGain;
+        const auto wetInput = c * SampleType (3) * wetGain;
+
+        for (size_t i = 0; i < numChannels; ++i)
+        {
+            auto channel = block.getSingleChannelBlock (i);
+            antiAliasFilters[i].process (juce::dsp::ProcessContextReplacing<SampleType> (channel));
+        }
+
+        const auto* left = block.getChannelPointer (0);
+        const auto* right = block.getChannelPointer (numChannels - 1);
+        auto* internal0 = this->internalBlock.getChannelPointer (0);
+        auto* internal1 = this->internalBlock.getChannelPointer (1);
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            internal0[k] = left[2 * k] * wetInput;
+            internal1[k] = right[2 * k] * wetInput;
+        }
+
+        auto convolved = this->internalBlock.getSubsetChannelBlock (0, numChannels);
+        convolution.process (juce::dsp::ProcessContextReplacing<SampleType> (convolved));
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            internal0[k] += left[2 * k] * dryInput;
+            internal1[k] += right[2 * k] * dryInput;
+        }
+
+        for (size_t ch = 2; ch < numInternalChannels; ++ch)
+            juce::FloatVectorOperations::copy (this->internalBlock.getChannelPointer (ch), ch % 2 == 0 ? internal0 : internal1, (int) n);
+
+        this->earlyReflections.processBlock (this->internalBlock);
+
+        for (size_t i = 0; i < numChannels; ++i)
+            juce::FloatVectorOperations::multiply (block.getChannelPointer (i), this->internalBlock.getChannelPointer (i + 4), this->earlyGain, (int) n);
+
+        this->tail.processBlock (this->internalBlock);
+
+        for (size_t i = 0; i < numChannels; ++i)
+            juce::FloatVectorOperations::addWithMultiply (block.getChannelPointer (i), this->internalBlock.getChannelPointer (i + 2), this->tailGain, (int) n);
+
+        const auto upsampled = upsampler->processSamplesUp (block.getSubBlock (0, n).getSubsetChannelBlock (0, numChannels));
+        const auto copyLength = std::min (upsampled.getNumSamples(), block.getNumSamples());
+
+        for (size_t i = 0; i < std::min (numChannels, upsampled.getNumChannels()); ++i)
+            juce::FloatVectorOperations::copy (block.getChannelPointer (i), upsampled.getChannelPointer (i), (int) copyLength);
+
+        if (numChannels >= 2)
+            this->delayRightChannel (block.getChannelPointer (1), Base::internalBlockLength);
+    }
+
+    void reset() override
+    {
+        this->internalBlock.clear();
+
+        if (upsampler != nullptr)
+            upsampler->reset();
+
+        this->tail.reset();
+        this->earlyReflections.reset();
+        this->rightOffsetDelay.clear();
+        this->rightOffsetDelay.lastOutput = SampleType (0);
+
+        for (auto& chain : antiAliasFilters)
+            chain.reset();
+
+        convolution.reset();
+    }
+
+    //==============================================================================
+    /** The response's declared rate for a `size`: 144 kHz at 0, 48 kHz at 0.5,
+        24 kHz at 1, so the recording is compressed in time by three at the
+        smallest size and stretched by two at the largest. */
+    static float impulseRateFor (float size) noexcept
+    {
+        const auto u = 1.0f - size;
+        return std::pow (10.0f, std::log10 (u) / 0.43067658f) * 120000.0f + 24000.0f;
+    }
+
+    /** Recorded samples kept for a `size`: 2160 at 0, 960 at 0.5, 600 at 1. */
+    static int impulseLengthFor (float size) noexcept
+    {
+        const auto u = 1.0f - size;
+        const auto scaled = std::trunc ((float) impulseBaseLength / 48000.0f * impulseRateFor (size));
+        return (int) std::trunc (scaled * (1.0f - 0.4f * u));
+    }
+
+    /** The share of the ring spans that a `size` reaches: 0.64 at 0, 1 at 1. */
+    static float ringPositionFor (float size) noexcept
+    {
+        return std::pow (10.0f, std::log10 (0.2f * size + 0.8f) / 0.5f);
+    }
+
+    /** Length of the response the convolution is using now (0 before the first one). */
+    int getActiveImpulseLength() const { return convolution.getCurrentIRSize(); }
+
+    int stereoImpulse = 1;
+    BinaryToBufferLoader impulseLoader;
+    std::array<juce::AudioBuffer<float>, 2> impulseBuffers;
+    uint8_t currentImpulse = 0;
+    float impulseFadeFraction = 0.2f;
+    static constexpr size_t impulseBaseLength = 1200;
+    float internalSampleRate = 22050.0f;
+    juce::uint32 internalMaxBlock = 0;
+    size_t plateBlockSize = plateBlockLength;
+    juce::dsp::Convolution convolution;
+    SampleType dryGain = SampleType (1.4);
+    SampleType wetGain = SampleType (3.125);
+    SampleType plateGainScale = SampleType (1.8);
+    int antiAliasOrder = 8;
+    std::array<FilterChain, 2> antiAliasFilters;
+    std::unique_ptr<juce::dsp::Oversampling<SampleType>> upsampler;
+    SampleType characterDefault = SampleType (0.35);
+
+protected:
+    void registerUpdateFunctions() override
+    {
+        this->addUpdate ("decay", [this] (float v) { this->updateDecay (v); });
+        this->addUpdate ("size", [this] (float v) { updatePlateSize (v); });
+        this->addUpdate ("dampingFreq_plate", [this] (float v) { this->earlyReflections.updateDampingFrequency (dampingCorner (v)); });
+        this->addUpdate ("dampingFreq_plate", [this] (float v) { this->tail.updateDampingFrequency (dampingCorner (v)); });
+        this->addUpdate ("dampingIntensity", [this] (float v) { this->tail.dampingIntensity = this->dampingIntensityFor (v); });
+        this->addUpdate ("dampingIntensity", [this] (float v) { this->earlyReflections.dampingIntensity = this->dampingIntensityFor (v); });
+        this->addUpdate ("modulationFrequency", [this] (float v) { this->updateModulationFrequency (v); });
+        this->addUpdate ("modulationWidth", [this] (float v) { this->updateModulationWidth (v); });
+    }
+
+private:
+    /** Dry and wet input gains from the `character` knob: c runs from 0.05 to 0.35. */
+    SampleType characterCurve (float x) const noexcept
+    {
+        return Base::curve ((SampleType) x, characterDefault) * SampleType (0.29999998) + SampleType (0.05);
+    }
+
+    /** The rings run at half the host rate, so their corner stops at its Nyquist frequency. */
+    int dampingCorner (float v) const noexcept
+    {
+        return (int) std::trunc (std::min (internalSampleRate * 0.5f, v));
+    }
+
+    /** Rebuilds the response (allocates, on the audio thread) and asks the rings
+        for new delays and diffusor ranges through their fades. */
+    void updatePlateSize (float v)
+    {
+        // The same size again (an algorithm switch re-sends every value) needs no new response.
+        if (! lumo::approximatelyEqual (v, loadedSize))
+        {
+            rebuildImpulse (v);
+            loadedSize = v;
+        }
+
+        const auto p = ringPositionFor (v);
+        const auto& spans = this->ranges;
+
+        this->earlyReflections.pendingDelay = this->ms (spans.earlyDelay.at (p));
+        this->earlyReflections.fadeGain.setTargetValue (SampleType (0));
+        this->earlyReflections.pendingDelayRange = std::trunc (this->ms (spans.earlyDiffusion.at (p)));
+
+        const auto tailDelay = this->ms (spans.tailDelay.at (p));
+        this->tail.pendingDelay = tailDelay;
+        this->setTailDelayTable (tailDelay);
+        this->tail.fadeGain.setTargetValue (SampleType (0));
+
+        const auto range = std::trunc (this->ms (spans.tailDiffusion.at (p)));
+        this->tail.pendingDelayRange = range;
+        this->tail.diffusorDelay = range * 0.5f;
+        this->tail.loopDelay = this->tail.averageDelay + this->tail.diffusorDelay;
+
+        this->followLoopLength();
+    }
+
+    void rebuildImpulse (float v)
+    {
+        const auto& source = impulseLoader.loadedImpulse;
+
+        if (source.getNumSamples() == 0 || source.getNumChannels() == 0)
+            return;
+
+        const auto rate = impulseRateFor (v);
+        const auto length = std::min (impulseLengthFor (v), source.getNumSamples());
+
+        if (length <= 0)
+            return;
+
+        currentImpulse ^= 1;
+        auto& buffer = impulseBuffers[currentImpulse];
+        buffer.setSize (source.getNumChannels(), length);
+        buffer.clear();
+
+        const auto fadeStart = (int) std::trunc ((float) length * (1.0f - impulseFadeFraction));
+
+        for (int ch = 0; ch < source.getNumChannels(); ++ch)
+        {
+            buffer.copyFrom (ch, 0, source, ch, 0, length);
+            buffer.applyGainRamp (ch, fadeStart, length - fadeStart, 1.0f, 0.0f);
+        }
+
+        loadImpulse (buffer, rate);
+    }
+
+    void loadImpulse (const juce::AudioBuffer<float>& buffer, double rate)
+    {
+        if (buffer.getNumSamples() == 0)
+            return;
+
+        convolution.loadImpulseResponse (juce::AudioBuffer<float> (buffer),
+                                         rate,
+                                         stereoImpulse != 0 ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
+                                         juce::dsp::Convolution::Trim::yes,
+                                         juce::dsp::Convolution::Normalise::yes);
+    }
+
+    void prepareAntiAliasFilters (const juce::dsp::ProcessSpec& spec)
+    {
+        const auto sections = juce::dsp::FilterDesign<SampleType>::designIIRLowpassHighOrderButterworthMethod (
+            SampleType (0.91) * (SampleType) spec.sampleRate * SampleType (0.25), spec.sampleRate, antiAliasOrder);
+
+        for (size_t c = 0; c < std::min ((size_t) spec.numChannels, antiAliasFilters.size()); ++c)
+        {
+            auto& chain = antiAliasFilters[c];
+            chain.template get<0>().coefficients = sections[0];
+            chain.template get<1>().coefficients = sections[1];
+            chain.template get<2>().coefficients = sections[2];
+            chain.template get<3>().coefficients = sections[3];
+            chain.reset();
+        }
+    }
+
+    float loadedSize = std::numeric_limits<float>::quiet_NaN();
+    std::atomic<float>* characterValue = nullptr;
+};

@@ -1,0 +1,355 @@
+#pragma once
+
+#include "AbstractAlgorithm.h"
+#include "Delay.h"
+#include "DiffusionRing.h"
+#include "EarlyRefDiffRing.h"
+
+#include "../processor/FloatCompare.h"
+#include "../processor/ParameterRangeValues.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <string>
+
+/** The structure that Hall, Room and Ambience share (and the Plate builds on):
+
+    1. the stereo input is spread over eight channels (even ones left, odd ones right);
+    2. the early-reflection ring diffuses them; two of its channels, times
+       `earlyGain`, start the output;
+    3. the diffusion ring turns the early reflections into the tail; two of its
+       channels are added, and the sum is scaled by `tailGain`;
+    4. the right output may be delayed by a few milliseconds against the left.
+
+    `size` sets the ring delays, `diffusion` the diffusor ranges (both applied
+    through the rings' fades), `decay` the feedback of both rings, the damping
+    parameters the rings' low-passes, and the modulation parameters the tail's LFOs.
+    What differs between the rooms is collected in `Voicing`; each room registers
+    its own update functions.
+*/
+template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
+class RingAlgorithm : public AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>
+{
+public:
+    using Base = AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>;
+    using ValueSet = ParameterRangeValues::ValueSet;
+
+    /** What sets one room apart from the others. */
+    struct Voicing
+    {
+        int rightOffsetMs = 0;             // delay of the right output
+        float earlySpread = 0.0354f;       // share of the ring delay that spreads the early diffusor's channels
+        float tailSpread = 0.0354f;        // kept with the tail; not used by it
+        SampleType earlyGainFactor = 1;    // early taps: outputLevel * 0.9 * this
+        SampleType tailGainFactor = 1;     // sum of taps: outputLevel * 0.9 * this
+        size_t tailTap = 1;                // first tail channel tapped for the left output
+        bool endlessAtFullDecay = false;   // decay at 1 makes the tail recirculate without loss
+        bool earlyDampingFollowsIntensity = false; // the damping intensity acts on the early reflections too
+        unsigned long ringBlockSize = 32;  // samples per ring call
+    };
+
+    RingAlgorithm (std::shared_ptr<LumoVerbParameterHandler> handler, const ValueSet& values, const Voicing& voicingToUse)
+        : Base (std::move (handler)),
+          voicing (voicingToUse),
+          rightOffsetMs (voicingToUse.rightOffsetMs),
+          rangeValues (values),
+          earlyReflections (voicingToUse.ringBlockSize, voicingToUse.earlySpread),
+          tail (voicingToUse.ringBlockSize, ParameterRangeValues::get (values, "maximumModulationIntensity"), voicingToUse.tailSpread),
+          earlyGain (this->outputLevel * SampleType (0.9) * voicingToUse.earlyGainFactor),
+          tailGain (this->outputLevel * SampleType (0.9) * voicingToUse.tailGainFactor)
+    {
+        readRanges();
+    }
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override
+    {
+        this->sampleRate = (SampleType) spec.sampleRate;
+        workingRate = (float) spec.sampleRate;
+
+        prepareRightOffset (spec.sampleRate);
+
+        if (voicing.earlyDampingFollowsIntensity)
+            earlyReflections.dampingIntensity = SampleType (0.6);
+
+        earlyReflections.setInternalDelaysMaxValues (ms (ranges.earlyDelay.top));
+        tail.setInternalDelaysMaxValues (ms (ranges.tailDelay.top));
+
+        earlyReflections.prepare (spec);
+        tail.prepare (spec);
+
+        const auto size = this->parameterHandler->getRawValue ("size");
+        const auto diffusion = this->parameterHandler->getRawValue ("diffusion");
+        setInitialDelays (size, size, 1.0f - diffusion);
+
+        decayValue = this->parameterHandler->getRawValuePointer ("decay");
+        registerUpdateFunctions();
+    }
+
+    void process (juce::dsp::AudioBlock<SampleType>& block) override
+    {
+        const auto numSamples = block.getNumSamples();
+        const auto numChannels = std::min (block.getNumChannels(), numExternalChannels);
+
+        if (numChannels == 0)
+            return;
+
+        const auto length = (int) std::min (numSamples, this->internalBlockSize);
+        const auto* left = block.getChannelPointer (0);
+        const auto* right = block.getChannelPointer (numChannels - 1);
+
+        for (size_t c = 0; c < numInternalChannels; ++c)
+            juce::FloatVectorOperations::copy (this->internalBlock.getChannelPointer (c), c % 2 == 0 ? left : right, length);
+
+        earlyReflections.processBlock (this->internalBlock);
+
+        for (size_t i = 0; i < numChannels; ++i)
+        {
+            auto* out = block.getChannelPointer (i);
+            juce::FloatVectorOperations::copy (out, this->internalBlock.getChannelPointer (i + 4), length);
+            juce::FloatVectorOperations::multiply (out, earlyGain, (int) numSamples);
+        }
+
+        tail.processBlock (this->internalBlock);
+
+        for (size_t i = 0; i < numChannels; ++i)
+        {
+            auto* out = block.getChannelPointer (i);
+            juce::FloatVectorOperations::add (out, this->internalBlock.getChannelPointer (i + voicing.tailTap), length);
+            juce::FloatVectorOperations::multiply (out, tailGain, (int) numSamples);
+        }
+
+        if (numChannels >= 2)
+            delayRightChannel (block.getChannelPointer (1), std::min (numSamples, Base::internalBlockLength));
+    }
+
+    void reset() override
+    {
+        this->internalBlock.clear();
+        earlyReflections.reset();
+        tail.reset();
+        rightOffsetDelay.clear();
+        rightOffsetDelay.lastOutput = SampleType (0);
+    }
+
+    //==============================================================================
+    /** A bottom/top pair of the range values, in the units of the table. */
+    struct Span
+    {
+        float bottom = 0.0f, top = 0.0f;
+        float at (float p) const noexcept { return p * (top - bottom) + bottom; }
+    };
+
+    struct Ranges
+    {
+        Span earlyDelay, tailDelay;           // ms, from `size`
+        Span earlyDiffusion, tailDiffusion;   // ms, from 1 - `diffusion`
+        Span earlyFeedback;                   // from `decay`
+        Span decayTime;                       // s, from the decay curve
+        float decayDefault = 0.0f;            // where the default decay time lies in its span
+        SampleType dampingIntensityDefault = 0;
+        SampleType modulationIntensityDefault = 0;
+        float maximumModulationIntensity = 0.0f;
+    };
+
+    const Voicing voicing;
+    int rightOffsetMs = 0;
+    ValueSet rangeValues;
+    Ranges ranges;
+    Delay<SampleType> rightOffsetDelay;
+    EarlyRefDiffRing<SampleType, numDiffusionChannels> earlyReflections;
+    DiffusionRing<SampleType, numDiffusionChannels> tail;
+    SampleType earlyGain = 0;
+    SampleType tailGain = 0;
+
+    /** The rate the rings run at: the host rate, or half of it for the Plate. */
+    float workingRate = 44100.0f;
+
+protected:
+    /** Each room registers its update functions in its own order. */
+    virtual void registerUpdateFunctions() = 0;
+
+    void addUpdate (const char* id, std::function<void (float)> fn)
+    {
+        this->parameterHandler->addUpdateFunction (id, std::move (fn));
+    }
+
+    float ms (float milliseconds) const noexcept { return milliseconds * workingRate / 1000.0f; }
+
+    /** Ring delays and diffusor ranges applied at once, as a prepare needs them:
+        `earlyPosition` and `tailPosition` place the delays in their spans,
+        `diffusionPosition` the diffusor ranges. */
+    void setInitialDelays (float earlyPosition, float tailPosition, float diffusionPosition)
+    {
+        const auto tailDelay = ms (ranges.tailDelay.at (tailPosition));
+        setTailDelayTable (tailDelay);
+        tail.updateInternalDelays (tailDelay);
+        earlyReflections.updateInternalDelays (ms (ranges.earlyDelay.at (earlyPosition)));
+        tail.currentDelay = 10.0f;
+        earlyReflections.currentDelay = 10.0f;
+
+        earlyReflections.diffusor.maximumDelayRange = (int) std::trunc (ms (ranges.earlyDiffusion.top)) + 1;
+        earlyReflections.diffusor.refreshMaximumDelayRangeSize();
+        tail.diffusor.maximumDelayRange = (int) std::trunc (ms (ranges.tailDiffusion.top)) + 1;
+        tail.diffusor.refreshMaximumDelayRangeSize();
+
+        earlyReflections.diffusor.delayRange = (int) std::trunc (ms (ranges.earlyDiffusion.at (diffusionPosition)));
+        earlyReflections.diffusor.refreshDelayTimes();
+        tail.diffusor.delayRange = (int) std::trunc (ms (ranges.tailDiffusion.at (diffusionPosition)));
+        tail.diffusor.refreshDelayTimes();
+        tail.currentDelayRange = 10.0f;
+        earlyReflections.currentDelayRange = 10.0f;
+    }
+
+    /** All six plain ring delays and both modulated bases get the same length. */
+    void setTailDelayTable (float delaySamples) noexcept
+    {
+        for (size_t i = 0; i < 6; ++i)
+            tail.ringDelayTimes[i] = delaySamples;
+
+        tail.sineDelayBase = delaySamples;
+        tail.cosineDelayBase = delaySamples;
+
+        float sum = 0.0f;
+
+        for (size_t i = 0; i < 6; ++i)
+            sum += tail.ringDelayTimes[i];
+
+        sum += tail.sineDelayBase;
+        sum += tail.cosineDelayBase;
+
+        tail.averageDelay = sum * 0.125f;
+        tail.loopDelay = tail.averageDelay + tail.diffusorDelay;
+    }
+
+    /** Decay time in working samples for the stored normalised decay. */
+    float decaySamples() const noexcept
+    {
+        return (float) this->normalisedDecay * (ranges.decayTime.top - ranges.decayTime.bottom) * workingRate
+             + ranges.decayTime.bottom * workingRate;
+    }
+
+    /** Tail gain per pass that makes it fall by 60 dB in the decay time. */
+    void recomputeTailFeedback() noexcept
+    {
+        tail.feedback = Base::feedbackGain ((SampleType) tail.loopDelay, (SampleType) decaySamples());
+    }
+
+    /** After a change of the loop length: keep the decay time. An endless tail stays endless. */
+    void followLoopLength() noexcept
+    {
+        if (voicing.endlessAtFullDecay && currentDecay() >= 1.0f)
+            return;
+
+        recomputeTailFeedback();
+    }
+
+    float currentDecay() const noexcept
+    {
+        return decayValue != nullptr ? decayValue->load (std::memory_order_relaxed) : 0.0f;
+    }
+
+    //==============================================================================
+    void updateDecay (float v)
+    {
+        earlyReflections.feedback = (SampleType) juce::jlimit (0.0f, 1.0f, ranges.earlyFeedback.at (v));
+
+        if (voicing.endlessAtFullDecay && lumo::approximatelyEqual (v, 1.0f))
+        {
+            tail.feedback = (SampleType) juce::jlimit (0.0f, 1.0f, v);
+            return;
+        }
+
+        this->normalisedDecay = Base::curve ((SampleType) v, (SampleType) ranges.decayDefault);
+        recomputeTailFeedback();
+    }
+
+    void updateSize (float v)
+    {
+        const auto tailDelay = ms (ranges.tailDelay.at (v));
+        tail.pendingDelay = tailDelay;
+        setTailDelayTable (tailDelay);
+        tail.fadeGain.setTargetValue (SampleType (0));
+
+        earlyReflections.pendingDelay = ms (ranges.earlyDelay.at (v));
+        earlyReflections.fadeGain.setTargetValue (SampleType (0));
+
+        followLoopLength();
+    }
+
+    /** More diffusion means shorter diffusor ranges. */
+    void updateDiffusion (float v)
+    {
+        const auto u = 1.0f - v;
+
+        earlyReflections.pendingDelayRange = std::trunc (ms (ranges.earlyDiffusion.at (u)));
+        earlyReflections.fadeGain.setTargetValue (SampleType (0));
+
+        const auto range = std::trunc (ms (ranges.tailDiffusion.at (u)));
+        tail.pendingDelayRange = range;
+        tail.diffusorDelay = range * 0.5f;
+        tail.loopDelay = tail.averageDelay + tail.diffusorDelay;
+        tail.fadeGain.setTargetValue (SampleType (0));
+
+        followLoopLength();
+    }
+
+    void updateModulationFrequency (float v) noexcept
+    {
+        tail.sineLfo.setFrequency ((SampleType) v);
+        tail.cosineLfo.setFrequency ((SampleType) v);
+    }
+
+    /** A width of 0 keeps the last modulation rather than stopping it. */
+    void updateModulationWidth (float v) noexcept
+    {
+        const auto width = (float) Base::curve ((SampleType) v, ranges.modulationIntensityDefault);
+
+        if (width > 0.0f)
+            tail.modulationIntensity = width * ranges.maximumModulationIntensity;
+
+        tail.updateLfoDepths();
+    }
+
+    SampleType dampingIntensityFor (float v) const noexcept
+    {
+        return Base::curve ((SampleType) v, ranges.dampingIntensityDefault);
+    }
+
+    /** The right output's offset, `rightOffsetMs` at the host rate. */
+    void prepareRightOffset (double hostRate)
+    {
+        rightOffsetDelay.blockSize = Base::internalBlockLength;
+        const auto d = (float) rightOffsetMs * (float) hostRate / 1000.0f;
+        rightOffsetDelay.setMaximumDelay ((int) std::trunc (d) + 1);
+        rightOffsetDelay.setDelaySamples (d);
+    }
+
+    void delayRightChannel (SampleType* samples, size_t numSamples) noexcept
+    {
+        for (size_t n = 0; n < numSamples; ++n)
+            samples[n] = rightOffsetDelay.processSample (samples[n]);
+    }
+
+    std::atomic<float>* decayValue = nullptr;
+
+private:
+    void readRanges()
+    {
+        const auto get = [this] (const char* key) { return ParameterRangeValues::get (rangeValues, key); };
+        const auto span = [&] (const std::string& name) { return Span { get ((name + "_bottom").c_str()), get ((name + "_top").c_str()) }; };
+
+        ranges.earlyDelay = span ("idbv_er");
+        ranges.tailDelay = span ("idbv_tl");
+        ranges.earlyDiffusion = span ("ddrs_er");
+        ranges.tailDiffusion = span ("ddrs_tl");
+        ranges.earlyFeedback = span ("decay_er");
+        ranges.decayTime = span ("decayTime");
+        ranges.decayDefault = (get ("decayTime_default") - ranges.decayTime.bottom) / (ranges.decayTime.top - ranges.decayTime.bottom);
+        ranges.dampingIntensityDefault = (SampleType) get ("dampingIntensity_default");
+        ranges.modulationIntensityDefault = (SampleType) get ("modulationIntensity_default");
+        ranges.maximumModulationIntensity = get ("maximumModulationIntensity");
+    }
+};
