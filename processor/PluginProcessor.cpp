@@ -24,7 +24,7 @@ namespace
     }
 }
 
-LumoVerbAudioProcessor::LumoVerbAudioProcessor (const Edition& e)
+LumoVerbAudioProcessor::LumoVerbAudioProcessor (const Edition& e, juce::File presetDirectory)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -39,11 +39,21 @@ LumoVerbAudioProcessor::LumoVerbAudioProcessor (const Edition& e)
         value.store (0.0f); // no ducking before the first block
 
     auto& state = getValueTreeState().state;
-    state.setProperty ("presetName", juce::String(), nullptr);
+    state.setProperty (Service::PresetManager::presetNameProperty, juce::String(), nullptr);
+
+    if (presetDirectory == juce::File())
+        presetDirectory = Service::PresetManager::defaultDirectoryFor (edition.presetFolderName);
+
+    presetManager = std::make_unique<Service::PresetManager> (getValueTreeState(), presetDirectory);
+
     state.setProperty ("version", versionString, nullptr);
 }
 
-LumoVerbAudioProcessor::~LumoVerbAudioProcessor() = default;
+LumoVerbAudioProcessor::~LumoVerbAudioProcessor()
+{
+    // It listens to the engine's parameter tree, so it goes first.
+    presetManager.reset();
+}
 
 const juce::String LumoVerbAudioProcessor::getName() const
 {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "../dsp/LumoVerb.h"
+#include "../presets/PresetManager.h"
 #include "Edition.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 /** The object a host creates for each instance of the plug-in. It owns the
     engine (and through it the parameters), keeps the meter values the editor
@@ -14,7 +16,8 @@
 class LumoVerbAudioProcessor : public juce::AudioProcessor
 {
 public:
-    explicit LumoVerbAudioProcessor (const Edition& edition = Edition::full());
+    /** An empty `presetDirectory` means the edition's usual preset folder. */
+    explicit LumoVerbAudioProcessor (const Edition& edition = Edition::full(), juce::File presetDirectory = {});
     ~LumoVerbAudioProcessor() override;
 
     //==============================================================================
@@ -47,6 +50,7 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState& getValueTreeState() { return engine.getParameterHandler().getValueTreeState(); }
     LumoVerb<float>& getEngine() noexcept { return engine; }
+    Service::PresetManager& getPresetManager() noexcept { return *presetManager; }
     const Edition& getEdition() const noexcept { return edition; }
 
     // Meter values, written by the audio thread once per block and read by the
@@ -74,6 +78,7 @@ private:
     std::array<std::atomic<float>, 2> inputLevelDisplay {};
     std::array<std::atomic<float>, 2> wetLevelDisplay {};
     std::array<std::atomic<float>, 2> duckingGainDb {};
+    std::unique_ptr<Service::PresetManager> presetManager;
     std::atomic<bool> stereoInput { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoVerbAudioProcessor)
