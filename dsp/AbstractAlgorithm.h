@@ -41,6 +41,11 @@ public:
     /** Clears all signal state without touching parameters. */
     virtual void reset() = 0;
 
+    /** False while the algorithm still waits for work done off the audio
+        thread (an impulse response being prepared). Offline rendering waits
+        for it; a host never needs to. */
+    virtual bool isReady() const { return true; }
+
     /** Exponent k of the curve v -> v^(1/k) that maps 0.5 to `defaultValue`. */
     static SampleType curveExponent (SampleType defaultValue) noexcept
     {

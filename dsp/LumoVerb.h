@@ -160,6 +160,9 @@ public:
         }
     }
 
+    /** True once the active algorithm has everything it needs to sound as set. */
+    bool isReadyToRender() const { return algorithms[activeAlgorithm]->isReady(); }
+
     LumoVerbParameterHandler& getParameterHandler() noexcept { return *parameterHandler; }
     const SidechainCompressor& getDucker() const noexcept { return ducker; }
     size_t getActiveAlgorithm() const noexcept { return activeAlgorithm; }

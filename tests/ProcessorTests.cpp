@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "dsp/RandomSource.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,7 @@ TEST (Processor, PrepareResetsMetersButTheLeftInputStartsFromItsLastTarget)
 
 TEST (Processor, EmptyBlocksAndOversizedBlocksAreSafe)
 {
+    RandomSource::ScopedFixedSeed seed (17); // both instances diffuse alike
     LumoVerbAudioProcessor reference, oversized;
     reference.prepareToPlay (48000.0, 4096);
     oversized.prepareToPlay (48000.0, 64); // the host then sends more than it promised

@@ -1,0 +1,207 @@
+#include "AudioFiles.h"
+#include "DecayAnalysis.h"
+#include "DemoPhrase.h"
+#include "OfflineRenderer.h"
+#include "dsp/RandomSource.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumo::render;
+
+namespace
+{
+    // Noise under an exponential envelope that falls 60 dB in `t60` seconds.
+    std::vector<float> decayingNoise (double t60, double rate, double seconds)
+    {
+        juce::Random random (11);
+        std::vector<float> x ((size_t) (seconds * rate));
+
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = (random.nextFloat() - 0.5f) * (float) std::pow (10.0, -3.0 * (double) i / rate / t60);
+
+        return x;
+    }
+
+    struct TempFolder
+    {
+        TempFolder() { folder.createDirectory(); }
+        ~TempFolder() { folder.deleteRecursively(); }
+        juce::File folder = juce::File::createTempFile ("lumoverb-render-test");
+    };
+}
+
+TEST (DecayAnalysis, SchroederIntegrationRecoversKnownDecayTimes)
+{
+    for (double t60 : { 0.3, 1.0, 2.5, 6.0 })
+    {
+        const auto ir = decayingNoise (t60, 48000.0, t60 * 1.5);
+        EXPECT_NEAR (lumo::analysis::measureDecayTime (ir, 48000.0), t60, t60 * 0.05) << t60;
+    }
+
+    const std::vector<float> tooShort (100, 0.5f);
+    EXPECT_LT (lumo::analysis::measureDecayTime (tooShort, 48000.0), 0.0) << "a flat signal has no decay";
+    EXPECT_LT (lumo::analysis::measureDecayTime ({}, 48000.0), 0.0);
+}
+
+TEST (DecayAnalysis, LevelsInDecibels)
+{
+    EXPECT_NEAR (lumo::analysis::peakDb ({ 0.5f, -1.0f, 0.25f }), 0.0, 1.0e-9);
+    EXPECT_NEAR (lumo::analysis::rmsDb ({ 0.5f, -0.5f }), -6.0206, 1.0e-3);
+    EXPECT_LT (lumo::analysis::peakDb ({ 0.0f, 0.0f }), -200.0);
+}
+
+TEST (AudioFiles, WriteThenReadKeepsTheAudioAt24Bits)
+{
+    TempFolder temp;
+    juce::AudioBuffer<float> buffer (2, 1000);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1000; ++i)
+            buffer.setSample (c, i, 0.5f * std::sin ((float) i * 0.01f * (float) (c + 1)));
+
+    const auto file = temp.folder.getChildFile ("out.wav");
+    ASSERT_TRUE (writeWav24 (file, buffer, 44100.0).wasOk());
+
+    LoadedAudio loaded;
+    ASSERT_TRUE (readAudioFile (file, loaded).wasOk());
+    EXPECT_EQ (loaded.sampleRate, 44100.0);
+    ASSERT_EQ (loaded.buffer.getNumChannels(), 2);
+    ASSERT_EQ (loaded.buffer.getNumSamples(), 1000);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_NEAR (loaded.buffer.getSample (c, i), buffer.getSample (c, i), 1.0e-6f);
+
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1)
+        << "no temporary file is left behind";
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+}
+
+TEST (AudioFiles, BadInputsAreRefusedWithAReason)
+{
+    TempFolder temp;
+    const auto text = temp.folder.getChildFile ("notes.wav");
+    text.replaceWithText ("this is not audio");
+
+    juce::AudioBuffer<float> fourChannels (4, 100);
+    fourChannels.clear();
+    const auto quad = temp.folder.getChildFile ("quad.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (quad), 48000.0, 4, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (fourChannels, 0, 100);
+    }
+
+    struct Row { juce::File file; const char* reason; };
+    const Row rows[] = {
+        { temp.folder.getChildFile ("missing.wav"), "not found" },
+        { text, "not a WAV, AIFF or FLAC" },
+        { quad, "4 channels" },
+    };
+
+    for (const auto& row : rows)
+    {
+        LoadedAudio loaded;
+        const auto result = readAudioFile (row.file, loaded);
+        EXPECT_TRUE (result.failed()) << row.file.getFileName();
+        EXPECT_TRUE (result.getErrorMessage().contains (row.reason)) << result.getErrorMessage();
+    }
+
+    juce::AudioBuffer<float> audio (1, 10);
+    audio.clear();
+    EXPECT_TRUE (writeWav24 (temp.folder.getChildFile ("no/such/folder/out.wav"), audio, 48000.0).failed());
+    EXPECT_TRUE (writeWav24 (temp.folder, audio, 48000.0).failed()) << "a folder is not a file";
+}
+
+TEST (AudioFiles, SameFileIsRecognisedThroughLinks)
+{
+    TempFolder temp;
+    const auto file = temp.folder.getChildFile ("a.wav");
+    file.replaceWithText ("x");
+    const auto link = temp.folder.getChildFile ("b.wav");
+    ASSERT_TRUE (file.createSymbolicLink (link, true));
+
+    EXPECT_TRUE (isSameFile (file, link));
+    EXPECT_TRUE (isSameFile (file, temp.folder.getChildFile ("./a.wav")));
+    EXPECT_FALSE (isSameFile (file, temp.folder.getChildFile ("c.wav")));
+}
+
+TEST (OfflineRenderer, SettingsAreCheckedAndApplied)
+{
+    OfflineRenderer renderer (Edition::full());
+    auto& tree = renderer.getProcessor().getValueTreeState();
+
+    EXPECT_TRUE (renderer.selectAlgorithm ("Plate").wasOk());
+    EXPECT_EQ (tree.getParameter ("algorithm")->getCurrentValueAsText(), "Plate");
+    EXPECT_TRUE (renderer.selectAlgorithm ("cathedral").failed());
+
+    EXPECT_TRUE (renderer.setParameter ("predelayMs", "35").wasOk());
+    EXPECT_EQ (tree.getRawParameterValue ("predelayMs")->load(), 35.0f);
+
+    EXPECT_TRUE (renderer.setParameter ("decay", "3.0 sec").wasOk());
+    EXPECT_EQ (renderer.decayText(), "3.0 sec") << "read through the Plate's decay range";
+
+    EXPECT_TRUE (renderer.setParameter ("tilt", "none").wasOk());
+    EXPECT_EQ (tree.getParameter ("tilt")->getCurrentValueAsText(), "none");
+
+    EXPECT_TRUE (renderer.setParameter ("size", "abc").failed());
+    EXPECT_TRUE (renderer.setParameter ("noSuchThing", "1").failed());
+    EXPECT_TRUE (renderer.loadPreset ("No Such Preset").failed());
+
+    OfflineRenderer plate (Edition::plate());
+    EXPECT_TRUE (plate.selectAlgorithm ("plate").wasOk());
+    EXPECT_TRUE (plate.selectAlgorithm ("hall").failed());
+    EXPECT_TRUE (plate.setParameter ("algorithm", "Hall").failed());
+}
+
+TEST (OfflineRenderer, BlockSizeDoesNotChangeTheRender)
+{
+    const auto phrase = makeDemoPhrase (24000.0);
+    juce::AudioBuffer<float> input (2, 12000);
+
+    for (int c = 0; c < 2; ++c)
+        input.copyFrom (c, 0, phrase, c, 0, 12000);
+
+    for (const char* algorithm : { "room", "plate" })
+    {
+        Tail tail;
+        tail.automatic = false;
+        tail.seconds = 0.25;
+
+        RandomSource::ScopedFixedSeed seed (5);
+        OfflineRenderer a (Edition::full()), b (Edition::full());
+        a.selectAlgorithm (algorithm);
+        b.selectAlgorithm (algorithm);
+        const auto outA = a.render (input, 24000.0, 512, tail);
+        const auto outB = b.render (input, 24000.0, 37, tail);
+
+        ASSERT_EQ (outA.getNumSamples(), 12000 + 6000);
+        ASSERT_EQ (outB.getNumSamples(), outA.getNumSamples());
+
+        double maxDifference = 0.0;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < outA.getNumSamples(); ++i)
+                maxDifference = std::max (maxDifference, (double) std::abs (outA.getSample (c, i) - outB.getSample (c, i)));
+
+        EXPECT_LT (maxDifference, 1.0e-4) << algorithm;
+        EXPECT_GT (outA.getMagnitude (0, 12000, 6000), 1.0e-3f) << algorithm << ": the tail sounds after the input";
+    }
+}
+
+TEST (OfflineRenderer, AutomaticTailEndsWhenTheOutputIsQuiet)
+{
+    OfflineRenderer renderer (Edition::full());
+    renderer.selectAlgorithm ("air");
+
+    const auto ir = renderer.renderImpulse (48000.0, 2, 512, Tail {});
+    const auto length = ir.getNumSamples() / 48000.0;
+
+    EXPECT_GT (length, 0.1);
+    EXPECT_LT (length, 5.0) << "a short room dies long before the 40 s limit";
+
+    // The last 100 ms are below -90 dBFS.
+    const auto tailStart = ir.getNumSamples() - 4800;
+    EXPECT_LT (ir.getMagnitude (tailStart, 4800), juce::Decibels::decibelsToGain (-90.0f));
+}

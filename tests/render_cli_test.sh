@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Drives lumoverb-render as a user would: the good paths write their files,
+# every bad input gets one clear line on standard error, a non-zero exit and
+# no output file.
+set -u
+render=$(readlink -f "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export XDG_DATA_HOME="$work/data"
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# A short stereo input, made by the renderer itself.
+"$render" --impulse input.wav --algorithm room --tail 0.5 > /dev/null || fail "impulse render"
+[[ -s input.wav ]] || fail "impulse file written"
+
+expect_ok() {
+    local name=$1; shift
+    "$@" > out.txt 2> err.txt || fail "$name: exit $? ($(cat err.txt))"
+}
+
+expect_error() {
+    local name=$1 output=$2; shift 2
+    "$@" > out.txt 2> err.txt
+    local code=$?
+    [[ $code -ne 0 ]] || fail "$name: exit code 0"
+    [[ $(wc -l < err.txt) -eq 1 ]] || fail "$name: expected one line on stderr, got: $(cat err.txt)"
+    [[ -z $output || ! -e $output ]] || fail "$name: left $output behind"
+    ls -a | grep -q '\.part' && fail "$name: left a temporary file"
+    true
+}
+
+expect_ok "render" "$render" input.wav out.wav --algorithm plate --set decay="3.0 sec" --set predelayMs=35 --tail 1 --report
+[[ -s out.wav ]] || fail "render wrote out.wav"
+grep -q "peak" out.txt || fail "report printed"
+rm -f out.wav
+
+expect_ok "impulse report" "$render" --impulse ir.wav --algorithm hall --report --plot ir.png
+grep -q "decay time (T30)" out.txt || fail "impulse report shows T30"
+grep -q "decay setting 3.0 sec" out.txt || fail "impulse report shows the decay text"
+[[ $(head -c 8 ir.png | od -An -c | tr -d ' ') == '211PNG\r\n032\n' ]] || fail "ir.png is a PNG"
+
+expect_ok "list parameters" "$render" --list-parameters --edition plate
+[[ $(wc -l < out.txt) -eq 15 ]] || fail "plate edition lists fifteen parameters"
+
+expect_ok "demo" "$render" --demo demo --tail 1 --rate 22050
+for f in dry hall room plate air; do [[ -s demo/$f.wav ]] || fail "demo/$f.wav"; done
+
+printf 'not audio' > notes.wav
+mkdir -p sub
+
+expect_error "missing input"        out.wav "$render" missing.wav out.wav
+expect_error "not audio"            out.wav "$render" notes.wav out.wav
+expect_error "output is the input"  ""      "$render" input.wav input.wav
+expect_error "output via a link"    ""      bash -c "ln -sf input.wav link.wav && '$render' input.wav link.wav"
+expect_error "unknown parameter"    out.wav "$render" input.wav out.wav --set nothing=3
+expect_error "value does not parse" out.wav "$render" input.wav out.wav --set size=big
+expect_error "unknown preset"       out.wav "$render" input.wav out.wav --preset "No Such Preset"
+expect_error "missing preset file"  out.wav "$render" input.wav out.wav --preset nowhere.lumopreset
+expect_error "unknown algorithm"    out.wav "$render" input.wav out.wav --algorithm cathedral
+expect_error "plate edition hall"   out.wav "$render" input.wav out.wav --edition plate --algorithm hall
+expect_error "unwritable output"    ""      "$render" input.wav no/such/folder/out.wav
+expect_error "output is a folder"   ""      "$render" input.wav sub
+expect_error "bad block size"       out.wav "$render" input.wav out.wav --block zero
+expect_error "unknown option"       out.wav "$render" input.wav out.wav --louder
+
+# More than two channels: a four-channel WAV written by hand (16-bit, 4 frames).
+python3 - <<'PY'
+import struct
+frames, channels = 4, 4
+data = b"\0" * (frames * channels * 2)
+fmt = struct.pack("<HHIIHH", 1, channels, 48000, 48000 * channels * 2, channels * 2, 16)
+body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", len(data)) + data
+open("quad.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY
+expect_error "four channels" out.wav "$render" quad.wav out.wav
+
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all renderer command-line checks passed"

@@ -1,0 +1,323 @@
+#include "OfflineRenderer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
+namespace lumo::render
+{
+    namespace
+    {
+        const char* const algorithmNames[] = { "hall", "room", "plate", "air" };
+
+        // The text must start with a number, as a typed value would.
+        bool startsWithNumber (const juce::String& text)
+        {
+            const auto utf8 = text.trimStart().toStdString();
+            const char* begin = utf8.c_str();
+            const char* end = begin + utf8.size();
+
+            if (begin != end && *begin == '+')
+                ++begin;
+
+            float value = 0.0f;
+            const auto result = std::from_chars (begin, end, value);
+            return result.ec == std::errc() && std::isfinite (value);
+        }
+
+        /** The processor announces its preset folder on standard output; for a
+            command-line tool that output belongs to the tool, so the line is
+            dropped while a processor is made. */
+        struct QuietStandardOutput
+        {
+           #if JUCE_WINDOWS
+            QuietStandardOutput() = default;
+           #else
+            QuietStandardOutput()
+            {
+                std::fflush (stdout);
+                saved = dup (fileno (stdout));
+                const auto nowhere = open ("/dev/null", O_WRONLY);
+
+                if (saved >= 0 && nowhere >= 0)
+                    dup2 (nowhere, fileno (stdout));
+
+                if (nowhere >= 0)
+                    close (nowhere);
+            }
+
+            ~QuietStandardOutput()
+            {
+                std::fflush (stdout);
+
+                if (saved >= 0)
+                {
+                    dup2 (saved, fileno (stdout));
+                    close (saved);
+                }
+            }
+
+            int saved = -1;
+           #endif
+        };
+
+        std::unique_ptr<LumoVerbAudioProcessor> makeProcessor (const Edition& edition, const juce::File& presetDirectory)
+        {
+            QuietStandardOutput quiet;
+            return std::make_unique<LumoVerbAudioProcessor> (edition, presetDirectory);
+        }
+
+        bool isSilent (const juce::AudioBuffer<float>& buffer, int numSamples, float threshold)
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                if (buffer.getMagnitude (c, 0, numSamples) >= threshold)
+                    return false;
+
+            return true;
+        }
+    }
+
+    OfflineRenderer::OfflineRenderer (const Edition& e, const juce::File& presetDirectory)
+        : edition (e),
+          processor (makeProcessor (e, presetDirectory))
+    {
+    }
+
+    OfflineRenderer::~OfflineRenderer() = default;
+
+    juce::Result OfflineRenderer::selectAlgorithm (const juce::String& name)
+    {
+        const auto wanted = name.trim().toLowerCase();
+
+        if (edition.plateOnly)
+            return wanted == "plate" ? juce::Result::ok()
+                                     : juce::Result::fail ("the plate edition has only the plate algorithm, not \"" + name + "\"");
+
+        for (int index = 0; index < 4; ++index)
+        {
+            if (wanted == algorithmNames[index])
+            {
+                auto* parameter = processor->getValueTreeState().getParameter ("algorithm");
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+                return juce::Result::ok();
+            }
+        }
+
+        return juce::Result::fail ("unknown algorithm \"" + name + "\" (hall, room, plate or air)");
+    }
+
+    juce::Result OfflineRenderer::loadPreset (const juce::String& nameOrFile)
+    {
+        auto& presets = processor->getPresetManager();
+
+        if (nameOrFile.endsWithIgnoreCase ("." + Service::PresetManager::extension))
+        {
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile);
+
+            if (! file.existsAsFile())
+                return juce::Result::fail ("preset file not found: " + nameOrFile);
+
+            return presets.loadPresetFromFile (file) ? juce::Result::ok()
+                                                     : juce::Result::fail ("not a valid preset file: " + nameOrFile);
+        }
+
+        if (! presets.getAllPresetNamesAndCategories().names.contains (nameOrFile))
+            return juce::Result::fail ("unknown preset \"" + nameOrFile + "\" (see --list-presets)");
+
+        presets.loadPreset (nameOrFile);
+
+        if (presets.currentPreset.toString() != nameOrFile)
+            return juce::Result::fail ("the preset \"" + nameOrFile + "\" could not be loaded");
+
+        return juce::Result::ok();
+    }
+
+    juce::Result OfflineRenderer::setParameter (const juce::String& id, const juce::String& text)
+    {
+        auto& tree = processor->getValueTreeState();
+        auto* parameter = tree.getParameter (id);
+
+        if (parameter == nullptr)
+            return juce::Result::fail ("unknown parameter \"" + id + "\" (see --list-parameters)");
+
+        if (id == "algorithm")
+            return selectAlgorithm (text);
+
+        const auto infinity = juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e"));
+
+        if (id == "decay" && (text.trim() == infinity || text.trim().equalsIgnoreCase ("inf")))
+        {
+            parameter->setValueNotifyingHost (1.0f);
+            return juce::Result::ok();
+        }
+
+        if ((id == "tilt" && text.trim().equalsIgnoreCase ("none")) || (id == "character" && text.trim().equalsIgnoreCase ("balanced")))
+        {
+            parameter->setValueNotifyingHost (0.5f);
+            return juce::Result::ok();
+        }
+
+        if (! startsWithNumber (text))
+            return juce::Result::fail ("cannot read a value for " + id + " from \"" + text + "\"");
+
+        parameter->setValueNotifyingHost (parameter->getValueForText (text));
+        return juce::Result::ok();
+    }
+
+    juce::String OfflineRenderer::describeParameters()
+    {
+        juce::String out;
+
+        for (auto* p : processor->getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+
+            if (ranged == nullptr)
+                continue;
+
+            const auto& range = ranged->getNormalisableRange();
+            out << ranged->getParameterID().paddedRight (' ', 22)
+                << ("[" + ranged->getText (0.0f, 0) + " .. " + ranged->getText (1.0f, 0) + "]").paddedRight (' ', 28)
+                << ranged->getCurrentValueAsText();
+
+            if (dynamic_cast<juce::AudioParameterChoice*> (ranged) == nullptr)
+                out << "   (" << juce::String (range.start) << " to " << juce::String (range.end) << ")";
+
+            out << "\n";
+        }
+
+        return out;
+    }
+
+    juce::String OfflineRenderer::describePresets()
+    {
+        const auto all = processor->getPresetManager().getAllPresetNamesAndCategories();
+        juce::String out;
+
+        for (const auto& name : all.names)
+        {
+            const auto it = all.categories.find (name);
+            out << (it != all.categories.end() ? it->second : juce::String()).paddedRight (' ', 16) << name << "\n";
+        }
+
+        return out;
+    }
+
+    juce::String OfflineRenderer::decayText()
+    {
+        return processor->getValueTreeState().getParameter ("decay")->getCurrentValueAsText();
+    }
+
+    void OfflineRenderer::prepare (double sampleRate, int numChannels, int blockSize)
+    {
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor->setBusesLayout (layout);
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
+        settle (sampleRate, numChannels, blockSize);
+    }
+
+    void OfflineRenderer::settle (double sampleRate, int numChannels, int blockSize)
+    {
+        // Apply every setting (the first blocks switch the algorithm and let the
+        // plate hand its impulse response to the convolution, which is prepared
+        // on a background thread), then start the render from silence.
+        juce::AudioBuffer<float> silence (numChannels, blockSize);
+        juce::MidiBuffer midi;
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        for (int round = 0; round < 4 || ! processor->getEngine().isReadyToRender(); ++round)
+        {
+            silence.clear();
+            processor->processBlock (silence, midi);
+
+            if (juce::Time::getMillisecondCounter() > deadline)
+                break;
+
+            if (round >= 4)
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+
+        // A little more silence lets any crossfade inside the convolution finish.
+        for (int n = 0; n < (int) (sampleRate * 0.2); n += blockSize)
+        {
+            silence.clear();
+            processor->processBlock (silence, midi);
+        }
+
+        processor->releaseResources();
+    }
+
+    juce::AudioBuffer<float> OfflineRenderer::render (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                                      const Tail& tail, const Progress& progress)
+    {
+        const auto numChannels = juce::jlimit (1, 2, input.getNumChannels());
+        blockSize = juce::jlimit (1, 65536, blockSize);
+        prepare (sampleRate, numChannels, blockSize);
+
+        const auto inputLength = input.getNumSamples();
+        const auto maxTail = (int) std::ceil ((tail.automatic ? Tail::maximumSeconds : juce::jlimit (0.0, 3600.0, tail.seconds)) * sampleRate);
+        const auto quietNeeded = (int) std::ceil (0.1 * sampleRate);
+        const auto quietThreshold = juce::Decibels::decibelsToGain (-90.0f);
+
+        juce::AudioBuffer<float> output (numChannels, inputLength + maxTail);
+        output.clear();
+
+        juce::AudioBuffer<float> block (numChannels, blockSize);
+        juce::MidiBuffer midi;
+        int position = 0, quietFor = 0;
+        const auto expectedTotal = (double) inputLength + (tail.automatic ? 0.0 : (double) maxTail);
+
+        while (position < inputLength + maxTail)
+        {
+            const auto n = std::min (blockSize, inputLength + maxTail - position);
+            block.setSize (numChannels, n, false, false, true);
+            block.clear();
+
+            for (int c = 0; c < numChannels; ++c)
+                if (position < inputLength)
+                    block.copyFrom (c, 0, input, c, position, std::min (n, inputLength - position));
+
+            processor->processBlock (block, midi);
+
+            for (int c = 0; c < numChannels; ++c)
+                output.copyFrom (c, position, block, c, 0, n);
+
+            position += n;
+
+            if (tail.automatic && position > inputLength)
+            {
+                quietFor = isSilent (block, n, quietThreshold) ? quietFor + n : 0;
+
+                if (quietFor >= quietNeeded)
+                    break;
+            }
+
+            if (progress)
+                progress (std::min (1.0, (double) position / std::max (1.0, expectedTotal)));
+        }
+
+        output.setSize (numChannels, position, true, false, false);
+        return output;
+    }
+
+    juce::AudioBuffer<float> OfflineRenderer::renderImpulse (double sampleRate, int numChannels, int blockSize, const Tail& tail,
+                                                             const Progress& progress)
+    {
+        juce::AudioBuffer<float> impulse (juce::jlimit (1, 2, numChannels), 1);
+
+        for (int c = 0; c < impulse.getNumChannels(); ++c)
+            impulse.setSample (c, 0, 1.0f);
+
+        return render (impulse, sampleRate, blockSize, tail, progress);
+    }
+}
