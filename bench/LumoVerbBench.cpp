@@ -1,0 +1,245 @@
+// Benchmark: what each algorithm costs, in figures.
+//
+// Prints the real-time factor (seconds of audio per second of CPU time of the
+// processing thread) of each algorithm and of the plate edition, the time of
+// the block that carries an algorithm switch, of a Plate size update and of a
+// preset load, and the memory one instance holds.
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+    double threadCpuSeconds()
+    {
+        timespec ts {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+        return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
+    }
+
+    size_t heapBytesInUse()
+    {
+        return mallinfo2().uordblks;
+    }
+
+    long residentKilobytes (const char* field)
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.rfind (field, 0) == 0)
+                return std::stol (line.substr (std::string (field).size()));
+
+        return -1;
+    }
+
+    struct Setup
+    {
+        const Edition& edition;
+        int algorithm;          // -1 for the plate edition
+        const char* name;
+    };
+
+    const Setup setups[] = {
+        { Edition::full(), 0, "Hall" },
+        { Edition::full(), 1, "Room" },
+        { Edition::full(), 2, "Plate" },
+        { Edition::full(), 3, "Air" },
+        { Edition::plate(), -1, "Plate edition" },
+    };
+
+    std::unique_ptr<LumoVerbAudioProcessor> makeProcessor (const Setup& setup, double rate, int block, int channels)
+    {
+        auto processor = std::make_unique<LumoVerbAudioProcessor> (setup.edition);
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor->setBusesLayout (layout);
+
+        if (setup.algorithm >= 0)
+        {
+            auto* parameter = processor->getValueTreeState().getParameter ("algorithm");
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) setup.algorithm));
+        }
+
+        processor->prepareToPlay (rate, block);
+
+        // Let the settings arrive and the plate's impulse response be taken over.
+        juce::AudioBuffer<float> buffer (channels, block);
+        juce::MidiBuffer midi;
+
+        for (int i = 0; i < 200 || ! processor->getEngine().isReadyToRender(); ++i)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+
+            if (i > 20000)
+                break;
+        }
+
+        return processor;
+    }
+
+    void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, (random.nextFloat() - 0.5f) * 0.5f);
+    }
+
+    /** Seconds of audio per second of CPU time, over `seconds` of audio. */
+    double realTimeFactor (const Setup& setup, double rate, int block, int channels, double seconds)
+    {
+        auto processor = makeProcessor (setup, rate, block, channels);
+        juce::AudioBuffer<float> source (channels, block), buffer (channels, block);
+        juce::Random random (1);
+        fillNoise (source, random);
+        juce::MidiBuffer midi;
+
+        const auto blocks = (int) (seconds * rate / block);
+        double best = 0.0;
+
+        // The best of three rounds: the machine may be busy with other work.
+        for (int round = 0; round < 3; ++round)
+        {
+            const auto start = threadCpuSeconds();
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                buffer.makeCopyOf (source, true);
+                processor->processBlock (buffer, midi);
+            }
+
+            const auto used = threadCpuSeconds() - start;
+            best = std::max (best, (blocks * (double) block / rate) / std::max (used, 1.0e-9));
+        }
+
+        return best;
+    }
+
+    template <typename Action>
+    double millisecondsOf (Action&& action)
+    {
+        const auto start = threadCpuSeconds();
+        action();
+        return (threadCpuSeconds() - start) * 1000.0;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto quick = argc > 1 && std::string (argv[1]) == "--quick";
+    const auto seconds = quick ? 2.0 : 20.0;
+
+    std::printf ("LumoVerb benchmark: real-time factor = seconds of audio per second of CPU on one core\n");
+    std::printf ("(best of three rounds of %.0f s of noise each)\n\n", seconds);
+    std::printf ("%-14s %12s %12s %12s %12s %12s %12s %12s\n", "", "44.1k/64", "44.1k/512", "48k/64", "48k/512", "96k/64", "96k/512", "48k/512 mono");
+
+    for (const auto& setup : setups)
+    {
+        // Each processor announces its preset folder; the row is printed whole afterwards.
+        char row[256];
+        auto used = std::snprintf (row, sizeof (row), "%-14s", setup.name);
+
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+            for (int block : { 64, 512 })
+                used += std::snprintf (row + used, sizeof (row) - (size_t) used, " %11.0fx", realTimeFactor (setup, rate, block, 2, seconds));
+
+        std::snprintf (row + used, sizeof (row) - (size_t) used, " %11.0fx", realTimeFactor (setup, 48000.0, 512, 1, seconds));
+        std::printf ("%s\n", row);
+        std::fflush (stdout);
+    }
+
+    // The block that carries an algorithm switch (stereo, 48 kHz, 512).
+    {
+        auto processor = makeProcessor (setups[0], 48000.0, 512, 2);
+        auto* algorithm = processor->getValueTreeState().getParameter ("algorithm");
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random random (2);
+        juce::MidiBuffer midi;
+        std::vector<double> times;
+
+        for (int i = 0; i < 40; ++i)
+        {
+            algorithm->setValueNotifyingHost (algorithm->convertTo0to1 ((float) ((i + 1) % 4)));
+            fillNoise (buffer, random);
+            times.push_back (millisecondsOf ([&] { processor->processBlock (buffer, midi); }));
+
+            for (int k = 0; k < 10; ++k)
+                processor->processBlock (buffer, midi);
+        }
+
+        std::sort (times.begin(), times.end());
+        std::printf ("\nalgorithm switch block: median %.3f ms, worst %.3f ms (48 kHz, 512 samples, stereo)\n",
+                     times[times.size() / 2], times.back());
+    }
+
+    // A Plate size update: rebuilds the time-scaled impulse response.
+    {
+        auto processor = makeProcessor (setups[4], 48000.0, 512, 2);
+        auto* size = processor->getValueTreeState().getParameter ("size");
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random random (3);
+        juce::MidiBuffer midi;
+        std::vector<double> times;
+
+        for (int i = 0; i < 40; ++i)
+        {
+            size->setValueNotifyingHost ((float) (i % 10) / 9.0f);
+            fillNoise (buffer, random);
+            times.push_back (millisecondsOf ([&] { processor->processBlock (buffer, midi); }));
+
+            for (int k = 0; k < 10; ++k)
+                processor->processBlock (buffer, midi);
+        }
+
+        std::sort (times.begin(), times.end());
+        std::printf ("plate size update block: median %.3f ms, worst %.3f ms\n", times[times.size() / 2], times.back());
+    }
+
+    // A preset load from a file (message thread work).
+    {
+        const auto folder = juce::File::createTempFile ("lumoverb-bench");
+        folder.createDirectory();
+        LumoVerbAudioProcessor processor (Edition::full(), folder);
+        auto& presets = processor.getPresetManager();
+        presets.saveUserPreset ("Bench");
+        const auto file = presets.getDefaultDirectory().getChildFile ("User Presets").getChildFile ("Bench.lumopreset");
+
+        std::vector<double> times;
+
+        for (int i = 0; i < 50; ++i)
+            times.push_back (millisecondsOf ([&] { presets.loadPresetFromFile (file); }));
+
+        std::sort (times.begin(), times.end());
+        std::printf ("preset load: median %.3f ms\n", times[times.size() / 2]);
+        folder.deleteRecursively();
+    }
+
+    // The memory one prepared instance holds (stereo, 48 kHz, 512).
+    {
+        const auto heapBefore = heapBytesInUse();
+        const auto rssBefore = residentKilobytes ("VmRSS:");
+        auto processor = makeProcessor (setups[0], 48000.0, 512, 2);
+        const auto heapAfter = heapBytesInUse();
+        const auto rssAfter = residentKilobytes ("VmRSS:");
+
+        std::printf ("one instance: %.2f MiB of heap, resident set grew by %.2f MiB (peak resident set of this run %.1f MiB)\n",
+                     (double) (heapAfter - heapBefore) / (1024.0 * 1024.0), (double) (rssAfter - rssBefore) / 1024.0,
+                     (double) residentKilobytes ("VmHWM:") / 1024.0);
+    }
+
+    return 0;
+}
