@@ -110,8 +110,10 @@ public:
 
         updateLfoDepths();
 
-        delays[sineDelayIndex]->setDelaySamples (sineDelayBase + sineLfo.value);
-        delays[cosineDelayIndex]->setDelaySamples (cosineDelayBase + cosineLfo.value);
+        appliedSineBase = sineDelayBase;
+        appliedCosineBase = cosineDelayBase;
+        delays[sineDelayIndex]->setDelaySamples (appliedSineBase + sineLfo.value);
+        delays[cosineDelayIndex]->setDelaySamples (appliedCosineBase + cosineLfo.value);
     }
 
     /** LFO depths from the modulated delays' base lengths and `modulationIntensity`:
@@ -170,10 +172,11 @@ public:
             }
 
             // Each LFO recomputes on every second call: one call is dropped, the next one moves the delay.
+            // The sweep stays around the lengths last applied, so new lengths wait for the fade like the others.
             sineLfo.getNextLFOValue();
             cosineLfo.getNextLFOValue();
-            delays[sineDelayIndex]->setDelaySamples (sineDelayBase + sineLfo.getNextLFOValue());
-            delays[cosineDelayIndex]->setDelaySamples (cosineDelayBase + cosineLfo.getNextLFOValue());
+            delays[sineDelayIndex]->setDelaySamples (appliedSineBase + sineLfo.getNextLFOValue());
+            delays[cosineDelayIndex]->setDelaySamples (appliedCosineBase + cosineLfo.getNextLFOValue());
         }
 
         for (auto& filter : dampingFilters)
@@ -233,6 +236,8 @@ public:
 
 private:
     bool dampingFrequencySet = false;
+    float appliedSineBase = 0.0f;   // the modulated lengths in use, until the next fade applies new ones
+    float appliedCosineBase = 0.0f;
 
     /** Runs when the feedback has faded out completely. Whatever was requested
         is applied, and the feedback always fades back in: a request that turned

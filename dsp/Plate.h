@@ -102,9 +102,10 @@ public:
             return;
 
         const auto n = plateBlockSize;
-        const auto c = characterCurve (characterValue != nullptr ? characterValue->load (std::memory_order_relaxed) : 0.5f);
-        const auto dryInput = (c - SampleType (0.29999998)) * dryGain;
-        const auto wetInput = c * SampleType (3) * wetGain;
+        const auto gains = characterInputGains (characterValue != nullptr ? characterValue->load (std::memory_order_relaxed) : 0.5f,
+                                                characterDefault);
+        const auto dryInput = gains.dry;
+        const auto wetInput = gains.wet;
 
         for (size_t i = 0; i < numChannels; ++i)
         {
@@ -197,6 +198,20 @@ public:
         return std::pow (10.0f, std::log10 (0.2f * size + 0.8f) / 0.5f);
     }
 
+    struct InputGains
+    {
+        SampleType dry, wet;
+    };
+
+    /** Gains of the unconvolved and the convolved input for a `character` value:
+        c runs from 0.05 (digital) to 0.35 (vintage); the dry part is inverted
+        until c passes 0.3, so the blend thins the direct sound at the digital end. */
+    static InputGains characterInputGains (float character, SampleType centre) noexcept
+    {
+        const auto c = Base::curve ((SampleType) character, centre) * SampleType (0.29999998) + SampleType (0.05);
+        return { (c - SampleType (0.29999998)) * dryGain, c * SampleType (3) * wetGain };
+    }
+
     /** Length of the response the convolution is using now (0 before the first one). */
     int getActiveImpulseLength() const { return convolution.getCurrentIRSize(); }
 
@@ -210,8 +225,8 @@ public:
     juce::uint32 internalMaxBlock = 0;
     size_t plateBlockSize = plateBlockLength;
     juce::dsp::Convolution convolution;
-    SampleType dryGain = SampleType (1.4);
-    SampleType wetGain = SampleType (3.125);
+    static constexpr SampleType dryGain = SampleType (1.4);
+    static constexpr SampleType wetGain = SampleType (3.125);
     SampleType plateGainScale = SampleType (1.8);
     int antiAliasOrder = 8;
     std::array<FilterChain, 2> antiAliasFilters;
@@ -232,11 +247,6 @@ protected:
     }
 
 private:
-    /** Dry and wet input gains from the `character` knob: c runs from 0.05 to 0.35. */
-    SampleType characterCurve (float x) const noexcept
-    {
-        return Base::curve ((SampleType) x, characterDefault) * SampleType (0.29999998) + SampleType (0.05);
-    }
 
     /** The rings run at half the host rate, so their corner stops at its Nyquist frequency. */
     int dampingCorner (float v) const noexcept

@@ -1,0 +1,224 @@
+#include "../dsp/DiffusorStep.h"
+
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <cmath>
+#include <numeric>
+
+namespace
+{
+    using Diffusor = DiffusorStep<float, 8>;
+    using Frame = Diffusor::Frame;
+
+    const juce::dsp::ProcessSpec spec { 48000.0, 32, 2 };
+
+    Frame unit (size_t i)
+    {
+        Frame x {};
+        x[i] = 1.0f;
+        return x;
+    }
+
+    float energy (const Frame& x)
+    {
+        return std::inner_product (x.begin(), x.end(), x.begin(), 0.0f);
+    }
+
+    /** A diffusor whose lines all have delay 0 and which flips nothing: a pure mix, one sample late. */
+    Diffusor pureMix()
+    {
+        Diffusor d;
+        d.prepare (spec);
+
+        for (auto& line : d.delayLines)
+            line.setDelay ({ 0, 0.0f });
+
+        d.polarityFlips.fill (false);
+        return d;
+    }
+}
+
+TEST (Diffusor, HadamardMixIsTheOrthonormalSylvesterMatrix)
+{
+    // Column c of the mix is the image of the c-th unit vector.
+    std::array<Frame, 8> columns {};
+
+    for (size_t c = 0; c < 8; ++c)
+    {
+        columns[c] = unit (c);
+        Diffusor::mix (columns[c]);
+    }
+
+    for (size_t r = 0; r < 8; ++r)
+    {
+        for (size_t c = 0; c < 8; ++c)
+        {
+            const auto sign = std::bitset<8> (r & c).count() % 2 == 0 ? 1.0f : -1.0f;
+            EXPECT_FLOAT_EQ (columns[c][r], sign * 0.35355338f) << "row " << r << ", column " << c;
+
+            const auto dot = std::inner_product (columns[r].begin(), columns[r].end(), columns[c].begin(), 0.0f);
+            EXPECT_NEAR (dot, r == c ? 1.0f : 0.0f, 1.0e-6f) << "columns " << r << " and " << c;
+        }
+    }
+}
+
+TEST (Diffusor, ProcessKeepsEnergyWhateverTheSignsAndDelays)
+{
+    juce::Random random (1234);
+
+    for (int trial = 0; trial < 4; ++trial)
+    {
+        auto d = pureMix();
+
+        for (auto& flip : d.polarityFlips)
+            flip = random.nextBool();
+
+        Frame x {};
+
+        for (auto& v : x)
+            v = random.nextFloat() * 2.0f - 1.0f;
+
+        const auto inputEnergy = energy (x);
+        d.process (x); // the delayed values come out one sample later
+
+        Frame silence {};
+        d.process (silence);
+
+        EXPECT_NEAR (energy (silence), inputEnergy, 1.0e-5f * inputEnergy) << "trial " << trial;
+    }
+}
+
+TEST (Diffusor, AnImpulseReachesEveryOutputAfterOneSampleAtOneOverRootEight)
+{
+    auto d = pureMix();
+
+    auto x = unit (0);
+    d.process (x);
+
+    for (auto v : x)
+        EXPECT_EQ (v, 0.0f);
+
+    Frame next {};
+    d.process (next);
+
+    for (auto v : next)
+        EXPECT_FLOAT_EQ (v, 0.35355338f);
+}
+
+TEST (Diffusor, DelayLayoutRisesInEqualStepsPlusSpreadAndJitter)
+{
+    // With a range of 16 the jitter can only be 1, so the layout is exact: steps
+    // of 2 plus trunc (i * 0.04 * 10), where 5 * 0.04 * 10 lands just below 2 in float.
+    Diffusor d;
+    d.delayRange = 16;
+    d.ringDelay = 10.0f;
+    d.spreadFactor = 0.04f;
+    d.prepare (spec);
+
+    const std::array<int, 8> expected { 1, 3, 5, 8, 10, 12, 15, 17 };
+    EXPECT_EQ (d.delayTimes, expected);
+
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ (d.delayLines[i].delay.samples, expected[i]);
+}
+
+TEST (Diffusor, JitterStaysWithinAnEighthOfTheRange)
+{
+    struct Case { int range; float ringDelay; float spread; };
+    const Case cases[] = { { 800, 4000.0f, 0.04f }, { 3300, 7008.0f, 0.0354f }, { 96, 500.0f, 0.0424f }, { 7, 50.0f, 0.04f } };
+
+    RandomSource::ScopedFixedSeed seed (99);
+
+    for (const auto& c : cases)
+    {
+        Diffusor d;
+        d.maximumDelayRange = c.range + 1;
+        d.maximumRingDelay = c.ringDelay + 1.0f;
+        d.spreadFactor = c.spread;
+        d.prepare (spec);
+
+        d.delayRange = c.range;
+        d.ringDelay = c.ringDelay;
+        d.refreshDelayTimes();
+
+        const auto jitterTop = std::max (c.range / 8 - 1, 1);
+
+        for (int i = 0; i < 8; ++i)
+        {
+            const auto base = (int) std::trunc ((float) c.range * (float) i / 8.0f) + (int) std::trunc ((float) i * c.spread * c.ringDelay);
+            const auto delay = d.delayTimes[(size_t) i];
+
+            EXPECT_GE (delay, base + 1) << "range " << c.range << ", channel " << i;
+            EXPECT_LE (delay, base + jitterTop) << "range " << c.range << ", channel " << i;
+            EXPECT_LT (delay, d.delayLines[(size_t) i].maximumDelay) << "a drawn delay must fit the sized line";
+        }
+    }
+}
+
+TEST (Diffusor, EachChannelIsDelayedByItsDelayPlusOneSample)
+{
+    RandomSource::ScopedFixedSeed seed (5);
+
+    Diffusor d;
+    d.maximumDelayRange = 200;
+    d.maximumRingDelay = 400.0f;
+    d.prepare (spec);
+    d.delayRange = 160;
+    d.ringDelay = 300.0f;
+    d.refreshDelayTimes();
+
+    for (size_t j = 0; j < 8; ++j)
+    {
+        d.reset();
+        const auto arrival = d.delayTimes[j] + 1;
+
+        for (int n = 0; n <= arrival; ++n)
+        {
+            auto x = n == 0 ? unit (j) : Frame {};
+            d.process (x);
+
+            for (size_t i = 0; i < 8; ++i)
+            {
+                const auto sign = (std::bitset<8> (i & j).count() % 2 == 0) != d.polarityFlips[i] ? 1.0f : -1.0f;
+                EXPECT_FLOAT_EQ (x[i], n == arrival ? sign * 0.35355338f : 0.0f) << "input " << j << ", output " << i << ", sample " << n;
+            }
+        }
+    }
+}
+
+TEST (Diffusor, EveryPrepareRaisesBothMaximaByOne)
+{
+    Diffusor d;
+    d.prepare (spec);
+    EXPECT_EQ (d.maximumDelayRange, 33);
+    EXPECT_FLOAT_EQ (d.maximumRingDelay, 13.0f);
+
+    d.prepare (spec);
+    EXPECT_EQ (d.maximumDelayRange, 34);
+    EXPECT_FLOAT_EQ (d.maximumRingDelay, 14.0f);
+
+    // The last channel's line holds the whole range plus seven spread steps of the ring delay.
+    EXPECT_EQ (d.delayLines[7].maximumDelay, 34 + (int) std::trunc (7.0f * 0.04f * 14.0f));
+}
+
+TEST (Diffusor, AFixedSeedRepeatsTheDrawsAndTheSystemSeedDoesNot)
+{
+    const auto draw = []
+    {
+        Diffusor d;
+        d.maximumDelayRange = 4000;
+        d.prepare (spec);
+        d.delayRange = 3200;
+        d.refreshDelayTimes();
+        return std::make_pair (d.delayTimes, d.polarityFlips);
+    };
+
+    {
+        RandomSource::ScopedFixedSeed seed (42);
+        EXPECT_EQ (draw(), draw());
+    }
+
+    // 400 possible jitters per channel: eight equal draws by chance are out of the question.
+    EXPECT_NE (draw().first, draw().first);
+}

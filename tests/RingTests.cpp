@@ -1,0 +1,481 @@
+#include "../dsp/DiffusionRing.h"
+#include "../dsp/EarlyRefDiffRing.h"
+
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr size_t block = 32;
+    const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+
+    using Tail = DiffusionRing<float, 8>;
+    using Early = EarlyRefDiffRing<float, 8>;
+
+    /** Eight channels of one block, and the view the rings process. */
+    struct Block
+    {
+        std::array<std::array<float, block>, 8> data {};
+        std::array<float*, 8> channels {};
+
+        Block()
+        {
+            for (size_t c = 0; c < 8; ++c)
+                channels[c] = data[c].data();
+        }
+
+        juce::dsp::AudioBlock<float> view() { return { channels.data(), 8, block }; }
+        void clear() { for (auto& c : data) c.fill (0.0f); }
+    };
+
+    /** A tail ring with every ring delay at `delaySamples` and a diffusor range of `range`. */
+    void setUpTail (Tail& ring, float delaySamples, int range, float maximumDelay = 2000.0f)
+    {
+        ring.setInternalDelaysMaxValues (maximumDelay);
+        ring.prepare (spec);
+
+        ring.ringDelayTimes.fill (delaySamples);
+        ring.sineDelayBase = delaySamples;
+        ring.cosineDelayBase = delaySamples;
+        ring.updateInternalDelays (delaySamples);
+
+        ring.diffusor.maximumDelayRange = range + 1;
+        ring.diffusor.refreshMaximumDelayRangeSize();
+        ring.diffusor.delayRange = range;
+        ring.diffusor.refreshDelayTimes();
+
+        ring.currentDelay = ring.pendingDelay = delaySamples;
+        ring.currentDelayRange = ring.pendingDelayRange = (float) range;
+        ring.updateDampingFrequency (20000);
+    }
+
+    void setUpEarly (Early& ring, float delaySamples, int range, float maximumDelay = 2000.0f)
+    {
+        ring.setInternalDelaysMaxValues (maximumDelay);
+        ring.prepare (spec);
+        ring.updateInternalDelays (delaySamples);
+
+        ring.diffusor.maximumDelayRange = range + 1;
+        ring.diffusor.refreshMaximumDelayRangeSize();
+        ring.diffusor.delayRange = range;
+        ring.diffusor.refreshDelayTimes();
+
+        ring.currentDelay = ring.pendingDelay = delaySamples;
+        ring.currentDelayRange = ring.pendingDelayRange = (float) range;
+        ring.updateDampingFrequency (20000);
+    }
+
+    float hadamardSign (size_t row, size_t column, bool flipped)
+    {
+        return (std::bitset<8> (row & column).count() % 2 == 0) != flipped ? 1.0f : -1.0f;
+    }
+
+    /** Runs `numBlocks` blocks of noise into every channel (the same noise each time). */
+    template <typename Ring>
+    void feedNoise (Ring& ring, int numBlocks)
+    {
+        juce::Random random (7);
+        Block b;
+
+        for (int n = 0; n < numBlocks; ++n)
+        {
+            for (auto& channel : b.data)
+                for (auto& v : channel)
+                    v = random.nextFloat() - 0.5f;
+
+            auto view = b.view();
+            ring.processBlock (view);
+        }
+    }
+
+    template <typename Ring>
+    bool outputIsSilent (Ring& ring, int numBlocks)
+    {
+        Block b;
+
+        for (int n = 0; n < numBlocks; ++n)
+        {
+            b.clear();
+            auto view = b.view();
+            ring.processBlock (view);
+
+            for (const auto& channel : b.data)
+                for (auto v : channel)
+                    if (v != 0.0f)
+                        return false;
+        }
+
+        return true;
+    }
+}
+
+//==============================================================================
+TEST (DiffusionRing, WithoutFeedbackAnImpulseArrivesAfterTheRingAndDiffusorDelays)
+{
+    RandomSource::ScopedFixedSeed seed (3);
+
+    for (size_t input = 0; input < 8; ++input)
+    {
+        Tail ring (block, 0.02f);
+        setUpTail (ring, 100.0f, 64);
+        ring.feedback = 0.0f;
+
+        const auto arrival = 100 + ring.diffusor.delayTimes[input] + 1;
+        std::vector<std::array<float, 8>> out;
+        Block b;
+
+        for (int n = 0; n * (int) block <= arrival; ++n)
+        {
+            b.clear();
+
+            if (n == 0)
+                b.data[input][0] = 1.0f;
+
+            auto view = b.view();
+            ring.processBlock (view);
+
+            for (size_t i = 0; i < block; ++i)
+                out.push_back ({ b.data[0][i], b.data[1][i], b.data[2][i], b.data[3][i], b.data[4][i], b.data[5][i], b.data[6][i], b.data[7][i] });
+        }
+
+        for (size_t t = 0; t < out.size(); ++t)
+            for (size_t c = 0; c < 8; ++c)
+                EXPECT_FLOAT_EQ (out[t][c], (int) t == arrival ? hadamardSign (c, input, ring.diffusor.polarityFlips[c]) * 0.35355338f : 0.0f)
+                    << "input " << input << ", output " << c << ", sample " << t;
+    }
+}
+
+TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
+{
+    RandomSource::ScopedFixedSeed seed (4);
+
+    Tail ring (block, 0.02f);
+    setUpTail (ring, 400.0f, 64);
+    ring.feedback = 0.5f;
+    ring.diffusor.maximumDelayRange = 200;
+    ring.diffusor.refreshMaximumDelayRangeSize();
+
+    // What the algorithms do: new lengths written at once, applied by the ring at the fade's zero.
+    const auto fadeLength = (int) std::floor (rate * 0.12);
+    ring.ringDelayTimes.fill (900.0f);
+    ring.sineDelayBase = ring.cosineDelayBase = 900.0f;
+    ring.pendingDelay = 900.0f;
+    ring.pendingDelayRange = 128.0f;
+    ring.fadeGain.setTargetValue (0.0f);
+
+    Block b;
+    int appliedAt = -1;
+
+    for (int n = 0; n < fadeLength + 64; ++n)
+    {
+        b.clear();
+        b.data[0][0] = 0.25f;
+        auto view = b.view().getSubBlock (0, block);
+
+        // One sample at a time, so the moment of the change can be seen.
+        ring.blockSize = 1;
+        ring.processBlock (view);
+
+        if (appliedAt < 0 && ring.delays[0]->delay.samples == 900)
+        {
+            appliedAt = n;
+            EXPECT_EQ (ring.diffusor.delayRange, 128);
+            EXPECT_FLOAT_EQ (ring.currentDelay, 900.0f);
+            EXPECT_TRUE (ring.fadeGain.isSmoothing()) << "the feedback fades back in after the change";
+        }
+
+        if (appliedAt < 0)
+        {
+            EXPECT_EQ (ring.delays[0]->delay.samples, 400) << "sample " << n;
+            EXPECT_LT (ring.delays[7]->delay.samples, 410) << "the modulated lengths wait too, sample " << n;
+            EXPECT_EQ (ring.diffusor.delayRange, 64) << "sample " << n;
+        }
+    }
+
+    // The ramp reaches exactly zero on its last step.
+    EXPECT_EQ (appliedAt, fadeLength - 1);
+}
+
+TEST (DiffusionRing, CancellingTheFadeBeforeZeroAppliesNothing)
+{
+    Tail ring (block, 0.02f);
+    setUpTail (ring, 400.0f, 64);
+
+    ring.pendingDelay = 900.0f;
+    ring.fadeGain.setTargetValue (0.0f);
+
+    const auto fadeBlocks = (int) std::floor (rate * 0.12) / (int) block;
+    Block b;
+
+    for (int n = 0; n < fadeBlocks / 2; ++n)
+    {
+        auto view = b.view();
+        ring.processBlock (view);
+    }
+
+    ring.fadeGain.setTargetValue (1.0f);
+
+    for (int n = 0; n < 4 * fadeBlocks; ++n)
+    {
+        auto view = b.view();
+        ring.processBlock (view);
+    }
+
+    EXPECT_EQ (ring.delays[0]->delay.samples, 400);
+    EXPECT_FLOAT_EQ (ring.currentDelay, 400.0f);
+}
+
+TEST (DiffusionRing, AFadeThatFindsNothingToChangeStillComesBack)
+{
+    Tail ring (block, 0.02f);
+    setUpTail (ring, 400.0f, 64);
+
+    ring.fadeGain.setTargetValue (0.0f); // pending values equal the current ones
+
+    const auto fadeBlocks = (int) std::ceil (rate * 0.12 / (double) block);
+    Block b;
+
+    for (int n = 0; n < 2 * fadeBlocks + 2; ++n)
+    {
+        auto view = b.view();
+        ring.processBlock (view);
+    }
+
+    EXPECT_FLOAT_EQ (ring.fadeGain.getCurrentValue(), 1.0f);
+    EXPECT_FALSE (ring.fadeGain.isSmoothing());
+}
+
+TEST (DiffusionRing, ResetSilencesTheRing)
+{
+    Tail ring (block, 0.02f);
+    setUpTail (ring, 300.0f, 64);
+    ring.feedback = 0.9f;
+    ring.dampingIntensity = 0.5f;
+    ring.modulationIntensity = 0.02f;
+    ring.updateLfoDepths();
+
+    feedNoise (ring, 100);
+    ring.reset();
+
+    EXPECT_TRUE (outputIsSilent (ring, 100));
+}
+
+TEST (DiffusionRing, DampingIntensityBlendsTheLowPassIntoTheFeedback)
+{
+    const auto tailEnergy = [] (float intensity, int corner)
+    {
+        RandomSource::ScopedFixedSeed seed (8);
+        Tail ring (block, 0.02f);
+        setUpTail (ring, 300.0f, 64);
+        ring.feedback = 0.9f;
+        ring.dampingIntensity = intensity;
+        ring.updateDampingFrequency (corner);
+
+        feedNoise (ring, 20);
+
+        Block b;
+        double sum = 0.0;
+
+        for (int n = 0; n < 200; ++n)
+        {
+            b.clear();
+            auto view = b.view();
+            ring.processBlock (view);
+
+            for (const auto& channel : b.data)
+                for (auto v : channel)
+                    sum += (double) v * v;
+        }
+
+        return sum;
+    };
+
+    // Undamped, the corner does not matter; fully damped, a low corner takes energy out.
+    EXPECT_DOUBLE_EQ (tailEnergy (0.0f, 500), tailEnergy (0.0f, 15000));
+    EXPECT_LT (tailEnergy (1.0f, 500), 0.5 * tailEnergy (1.0f, 15000));
+    EXPECT_LT (tailEnergy (1.0f, 500), tailEnergy (0.5f, 500));
+}
+
+TEST (DiffusionRing, ModulationSweepsOnlyTheTwoFractionalDelays)
+{
+    struct Case { float intensity; float base; float depth; };
+    const Case cases[] = { { 0.0f, 1000.0f, 0.0f }, { 0.0005f, 1000.0f, 0.0f }, { 0.02f, 1000.0f, 38.0f }, { 0.01f, 1500.0f, 28.0f } };
+
+    for (const auto& c : cases)
+    {
+        Tail ring (block, 0.02f);
+        ring.modulationIntensity = c.intensity;
+        setUpTail (ring, c.base, 64, 2000.0f);
+        ring.sineLfo.setFrequency (2.0f);
+        ring.cosineLfo.setFrequency (2.0f);
+
+        EXPECT_FLOAT_EQ (ring.sineLfo.depth, c.depth);
+        EXPECT_FLOAT_EQ (ring.cosineLfo.depth, c.depth);
+
+        float lowest = 1.0e9f, highest = -1.0e9f;
+        Block b;
+
+        for (int n = 0; n < (int) (rate / block); ++n)
+        {
+            auto view = b.view();
+            ring.processBlock (view);
+
+            for (size_t i = 0; i < 6; ++i)
+            {
+                EXPECT_EQ (ring.delays[i]->delay.samples, (int) c.base);
+            }
+
+            const auto& d = ring.delays[7]->delay;
+            const auto length = (float) d.samples + d.fraction;
+            lowest = std::min (lowest, length);
+            highest = std::max (highest, length);
+        }
+
+        EXPECT_NEAR (highest - lowest, c.depth, 0.05f * c.depth + 0.01f) << "intensity " << c.intensity;
+    }
+}
+
+//==============================================================================
+TEST (EarlyReflectionRing, WithoutFeedbackItIsTheDiffusorAlone)
+{
+    RandomSource::ScopedFixedSeed seed (11);
+
+    for (size_t input = 0; input < 8; ++input)
+    {
+        Early ring (block, 0.0354f);
+        setUpEarly (ring, 200.0f, 96);
+        ring.feedback = 0.0f;
+
+        const auto arrival = ring.diffusor.delayTimes[input] + 1;
+        ASSERT_LT (arrival, (int) block * 8);
+
+        Block b;
+        std::vector<std::array<float, 8>> out;
+
+        for (int n = 0; n < 8; ++n)
+        {
+            b.clear();
+
+            if (n == 0)
+                b.data[input][0] = 1.0f;
+
+            auto view = b.view();
+            ring.processBlock (view);
+
+            for (size_t i = 0; i < block; ++i)
+                out.push_back ({ b.data[0][i], b.data[1][i], b.data[2][i], b.data[3][i], b.data[4][i], b.data[5][i], b.data[6][i], b.data[7][i] });
+        }
+
+        for (size_t t = 0; t < out.size(); ++t)
+            for (size_t c = 0; c < 8; ++c)
+                EXPECT_FLOAT_EQ (out[t][c], (int) t == arrival ? hadamardSign (c, input, ring.diffusor.polarityFlips[c]) * 0.35355338f : 0.0f)
+                    << "input " << input << ", output " << c << ", sample " << t;
+    }
+}
+
+TEST (EarlyReflectionRing, FeedbackRepeatsTheOutputAfterTheRingDelay)
+{
+    RandomSource::ScopedFixedSeed seed (12);
+
+    Early ring (block, 0.0354f);
+    setUpEarly (ring, 150.0f, 64);
+    ring.feedback = 0.5f;
+    ring.dampingIntensity = 0.0f;
+
+    Block b;
+    std::vector<float> out0;
+
+    for (int n = 0; n < 30; ++n)
+    {
+        b.clear();
+
+        if (n == 0)
+            b.data[0][0] = 1.0f;
+
+        auto view = b.view();
+        ring.processBlock (view);
+        out0.insert (out0.end(), b.data[0].begin(), b.data[0].end());
+    }
+
+    // Nothing reaches the output before the first diffusor arrival.
+    const auto first = ring.diffusor.delayTimes[0] + 1;
+
+    for (int t = 0; t < first; ++t)
+    {
+        EXPECT_EQ (out0[(size_t) t], 0.0f);
+    }
+
+    // The recirculated copies come back one ring delay (plus one sample) later and
+    // pass the diffusor again, so the second wave starts at first + 151 + the shortest diffusor delay.
+    const auto shortest = *std::min_element (ring.diffusor.delayTimes.begin(), ring.diffusor.delayTimes.end()) + 1;
+    const auto second = first + 151 + shortest;
+
+    for (int t = first + 1; t < second; ++t)
+    {
+        EXPECT_EQ (out0[(size_t) t], 0.0f) << "sample " << t;
+    }
+
+    double later = 0.0;
+
+    for (size_t t = (size_t) second; t < out0.size(); ++t)
+        later += std::abs (out0[t]);
+
+    EXPECT_GT (later, 0.1);
+}
+
+TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
+{
+    RandomSource::ScopedFixedSeed seed (13);
+
+    Early ring (block, 0.0354f);
+    setUpEarly (ring, 300.0f, 64);
+    ring.feedback = 0.4f;
+
+    const auto fadeLength = (int) std::floor (rate * 0.08);
+    ring.pendingDelay = 700.5f;
+    ring.fadeGain.setTargetValue (0.0f);
+
+    Block b;
+    int appliedAt = -1;
+    ring.blockSize = 1;
+
+    for (int n = 0; n < fadeLength + 32; ++n)
+    {
+        b.clear();
+        auto view = b.view();
+        ring.processBlock (view);
+
+        if (appliedAt < 0 && ring.delayLines[0]->delay.samples == 700)
+            appliedAt = n;
+
+        if (appliedAt < 0)
+        {
+            EXPECT_EQ (ring.delayLines[0]->delay.samples, 300) << "sample " << n;
+        }
+    }
+
+    EXPECT_EQ (appliedAt, fadeLength - 1);
+
+    for (const auto& line : ring.delayLines)
+    {
+        EXPECT_EQ (line->delay.samples, 700);
+    }
+
+    EXPECT_FLOAT_EQ (ring.currentDelay, 700.5f);
+}
+
+TEST (EarlyReflectionRing, ResetSilencesTheRing)
+{
+    Early ring (block, 0.0424f);
+    setUpEarly (ring, 250.0f, 80);
+    ring.feedback = 0.6f;
+
+    feedNoise (ring, 50);
+    ring.reset();
+
+    EXPECT_TRUE (outputIsSilent (ring, 50));
+}
