@@ -1,0 +1,121 @@
+#include "AlgorithmTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+// Counts heap allocations made by the thread that asks for it, so that the
+// algorithms' audio-thread work can be checked for allocations while other
+// threads (the convolution's loader, for one) allocate as they please.
+namespace
+{
+    thread_local bool countingAllocations = false;
+    thread_local long allocationCount = 0;
+
+    void* allocate (std::size_t size)
+    {
+        if (countingAllocations)
+            ++allocationCount;
+
+        if (auto* p = std::malloc (size == 0 ? 1 : size))
+            return p;
+
+        throw std::bad_alloc();
+    }
+
+    void* allocateAligned (std::size_t size, std::align_val_t alignment)
+    {
+        if (countingAllocations)
+            ++allocationCount;
+
+        const auto a = std::max ((std::size_t) alignment, sizeof (void*));
+        const auto rounded = (size + a - 1) / a * a;
+
+        if (auto* p = std::aligned_alloc (a, rounded == 0 ? a : rounded))
+            return p;
+
+        throw std::bad_alloc();
+    }
+
+    /** Counts the allocations of this thread while it lives. */
+    struct AllocationCounter
+    {
+        AllocationCounter() { allocationCount = 0; countingAllocations = true; }
+        ~AllocationCounter() { countingAllocations = false; }
+        long count() const { return allocationCount; }
+    };
+}
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+using namespace algotest;
+
+TEST (AlgorithmAllocations, CountingSeesAnAllocation)
+{
+    AllocationCounter counter;
+    auto* p = new std::vector<int> (100);
+    delete p;
+    EXPECT_GE (counter.count(), 2);
+}
+
+TEST (AlgorithmAllocations, ProcessResetAndUpdatesAllocateNothing)
+{
+    // Every parameter an algorithm reacts to, with a second value to move to.
+    // The Plate's size rebuilds its response and may allocate: it is left out.
+    const std::pair<const char*, float> changes[] = {
+        { "decay", 0.8f }, { "diffusion", 0.2f }, { "size", 0.9f }, { "modulationFrequency", 6.0f }, { "modulationWidth", 1.0f },
+        { "dampingIntensity", 0.9f }, { "dampingFreq_hall", 900.0f }, { "dampingFreq_room_er", 900.0f }, { "dampingFreq_room_tl", 900.0f },
+        { "dampingFreq_ambience", 900.0f }, { "dampingFreq_plate", 900.0f }, { "character", 0.9f },
+    };
+
+    for (const auto algorithm : { hall, room, plate, ambience })
+    {
+        auto proc = settledProcessor (2, wetOnly (algorithm));
+        auto& handler = proc->getEngine().getParameterHandler();
+        auto& active = proc->getEngine().getAlgorithm ((size_t) algorithm);
+
+        std::vector<std::string> ids;
+
+        for (const auto& [id, value] : changes)
+        {
+            if (algorithm == plate && std::string (id) == "size")
+                continue;
+
+            setParameter (*proc, id, value);
+            ids.emplace_back (id);
+        }
+
+        auto input = noise (2, 32, 0.5f, 21);
+        std::array<float*, 2> channels { input[0].data(), input[1].data() };
+        juce::dsp::AudioBlock<float> block (channels.data(), 2, 32);
+
+        AllocationCounter counter;
+
+        for (const auto& id : ids)
+            handler.forwardCurrentValue (id);
+
+        // Long enough for both rings to fade out, apply the new delays (with new
+        // diffusor jitter) and fade back in.
+        for (int n = 0; n < (int) (0.6 * 48000.0 / 32); ++n)
+            active.process (block);
+
+        active.reset();
+        active.process (block);
+
+        EXPECT_EQ (counter.count(), 0) << nameOf (algorithm);
+    }
+}
