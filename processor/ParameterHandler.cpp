@@ -1,6 +1,8 @@
 #include "ParameterHandler.h"
 #include "FloatCompare.h"
 
+#include <cmath>
+
 ParameterHandler::ParameterHandler (juce::AudioProcessor& p)
     : processor (p)
 {
@@ -25,8 +27,18 @@ void ParameterHandler::addFloatParam (std::string id,
     if (valueToText)
         attributes = attributes.withStringFromValueFunction (std::move (valueToText));
 
-    if (textToValue)
-        attributes = attributes.withValueFromStringFunction (std::move (textToValue));
+    // The framework reads "nan" as a number that is not a number, and so may a
+    // parser of our own; such a value would pass the range unlimited and reach
+    // the engine. Like any other text without a usable number, it reads as 0.
+    // (Infinities stay: the range limits them.)
+    if (! textToValue)
+        textToValue = [] (const juce::String& text) { return text.getFloatValue(); };
+
+    attributes = attributes.withValueFromStringFunction ([read = std::move (textToValue)] (const juce::String& text)
+    {
+        const auto value = read (text);
+        return std::isnan (value) ? 0.0f : value;
+    });
 
     auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 },
                                                                   id,

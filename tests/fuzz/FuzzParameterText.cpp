@@ -1,0 +1,4 @@
+// libFuzzer target: see FuzzHarness.h, lumo::fuzz::parameterText.
+#include "FuzzMain.h"
+
+LUMO_FUZZ_TARGET (parameterText)

@@ -1,0 +1,4 @@
+// libFuzzer target: see FuzzHarness.h, lumo::fuzz::presetFile.
+#include "FuzzMain.h"
+
+LUMO_FUZZ_TARGET (presetFile)
