@@ -9,8 +9,21 @@ endif()
 set(LUMO_VST3_INSTALL_DIR "$ENV{HOME}/.vst3" CACHE PATH "Where `cmake --install` puts the VST3 bundles")
 set(LUMO_LV2_INSTALL_DIR "$ENV{HOME}/.lv2" CACHE PATH "Where `cmake --install` puts the LV2 bundles")
 
+# The preset folders. On Linux they live in the user's data folder, which the
+# plug-ins read; elsewhere in the machine-wide application data folder.
+if(APPLE)
+    set(lumo_default_preset_root "/Library/Application Support/Mirren Effects")
+elseif(WIN32)
+    set(lumo_default_preset_root "$ENV{ProgramData}/Application Support/Mirren Effects")
+elseif(DEFINED ENV{XDG_DATA_HOME} AND IS_ABSOLUTE "$ENV{XDG_DATA_HOME}")
+    set(lumo_default_preset_root "$ENV{XDG_DATA_HOME}/Mirren Effects")
+else()
+    set(lumo_default_preset_root "$ENV{HOME}/.local/share/Mirren Effects")
+endif()
+set(LUMO_PRESET_INSTALL_ROOT "${lumo_default_preset_root}" CACHE PATH "Where `cmake --install` puts the factory presets")
+
 function(lumoverb_add_edition target)
-    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;BUNDLE_ID;LV2URI;ENTRY;STANDALONE_NAME" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "PRODUCT_NAME;PLUGIN_CODE;BUNDLE_ID;LV2URI;ENTRY;STANDALONE_NAME;FACTORY_PRESETS" "" ${ARGN})
 
     juce_add_plugin(${target}
         PRODUCT_NAME "${ARG_PRODUCT_NAME}"
@@ -47,6 +60,8 @@ function(lumoverb_add_edition target)
         DESTINATION "${LUMO_LV2_INSTALL_DIR}" USE_SOURCE_PERMISSIONS)
     install(PROGRAMS "$<TARGET_FILE:${target}_Standalone>"
         DESTINATION bin RENAME "${ARG_STANDALONE_NAME}")
+    install(DIRECTORY "${PROJECT_SOURCE_DIR}/${ARG_FACTORY_PRESETS}/"
+        DESTINATION "${LUMO_PRESET_INSTALL_ROOT}/${ARG_PRODUCT_NAME}/Presets/Factory Presets")
 endfunction()
 
 lumoverb_add_edition(LumoVerb
@@ -55,7 +70,8 @@ lumoverb_add_edition(LumoVerb
     BUNDLE_ID com.mirreneffects.lumoverb
     LV2URI "https://mirren-effects.example/plugins/lumoverb"
     ENTRY processor/FullEditionEntry.cpp
-    STANDALONE_NAME LumoVerb)
+    STANDALONE_NAME LumoVerb
+    FACTORY_PRESETS presets/factory)
 
 lumoverb_add_edition(LumoVerbPlate
     PRODUCT_NAME "LumoVerb Plate"
@@ -63,4 +79,5 @@ lumoverb_add_edition(LumoVerbPlate
     BUNDLE_ID com.mirreneffects.lumoverbplate
     LV2URI "https://mirren-effects.example/plugins/lumoverb-plate"
     ENTRY editions/plate/PlateEditionEntry.cpp
-    STANDALONE_NAME LumoVerb-Plate)
+    STANDALONE_NAME LumoVerb-Plate
+    FACTORY_PRESETS presets/factory-plate)

@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Writes the factory presets of both editions as .lumopreset files.
+
+Each preset is given in musical terms (decay in seconds, pre-delay in ms, ...);
+this script turns them into the plug-in's parameter values and writes one file
+per preset under presets/factory/<Category>/ (LumoVerb) and
+presets/factory-plate/<Category>/ (LumoVerb Plate).
+
+    python3 tools/make_factory_presets.py
+
+The decay times were checked against the rendered impulse responses with
+`lumoverb-render --preset NAME --impulse ir.wav --report`.
+"""
+import math
+import os
+import sys
+from xml.sax.saxutils import quoteattr
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+ALGORITHMS = {"hall": 0, "room": 1, "plate": 2, "air": 3}
+
+# decayTime bottom, top, default (seconds) per algorithm.
+DECAY_RANGES = {
+    0: (1.2, 40.0, 3.0),
+    1: (0.5, 2.5, 1.0),
+    2: (0.8, 40.0, 2.5),
+    3: (0.2, 0.8, 0.3),
+}
+
+DAMPING_IDS = {0: ["dampingFreq_hall"], 1: ["dampingFreq_room_er", "dampingFreq_room_tl"],
+               2: ["dampingFreq_plate"], 3: ["dampingFreq_ambience"]}
+
+# Parameter order and defaults, as the plug-in lists them.
+DEFAULTS = [
+    ("algorithm", 0), ("mix", 0.333), ("predelayMs", 20), ("decay", 0.5), ("highCut", 10000), ("lowCut", 20),
+    ("tilt", 0.5), ("duckingAmount", 1.0), ("duckingSpeed", 0.5), ("modulationFrequency", 0.5),
+    ("modulationWidth", 0.33), ("size", 0.5), ("diffusion", 0.5), ("dampingFreq_hall", 4000),
+    ("dampingFreq_room_er", 11000), ("dampingFreq_room_tl", 5000), ("dampingFreq_ambience", 10000),
+    ("dampingFreq_plate", 3000), ("character", 0.5), ("dampingIntensity", 0.5),
+]
+PLATE_EDITION_IDS = [p for p, _ in DEFAULTS if p not in
+                     ("algorithm", "dampingFreq_hall", "dampingFreq_room_er", "dampingFreq_room_tl", "dampingFreq_ambience")]
+
+
+def decay_value(algorithm, seconds):
+    """The decay knob position that gives `seconds` (inverse of the decay text)."""
+    if seconds == math.inf:
+        return 1.0
+    b, t, d = DECAY_RANGES[algorithm]
+    if seconds <= b:
+        return 0.0
+    if seconds >= t:
+        return 1.0 if algorithm in (1, 3) else 0.999  # the top of the Hall and Plate is endless
+    k = -0.30103 / math.log10((d - b) / (t - b))
+    x = 10 ** (math.log10((seconds - b) / (t - b)) * k)
+    return round(x, 3)
+
+
+def preset(category, name, algorithm, decay, **settings):
+    return dict(category=category, name=name, algorithm=algorithm, decay=decay, settings=settings)
+
+
+# Values in the plug-in's own units: mix, tilt, size, diffusion, character,
+# dampingIntensity, modulationWidth and ducking 0..1; times in ms; frequencies in Hz.
+FULL = [
+    # Vocals
+    preset("Vocals", "Vocal Plate", "plate", 1.8, mix=0.22, predelayMs=40, size=0.45, highCut=9000, lowCut=180, tilt=0.55, damping=5000, character=0.55),
+    preset("Vocals", "Vocal Hall", "hall", 2.4, mix=0.2, predelayMs=60, size=0.55, highCut=8000, lowCut=200, damping=5000),
+    preset("Vocals", "Ducked Lead Vocal", "hall", 3.0, mix=0.3, predelayMs=80, lowCut=250, highCut=8500, duckingAmount=0.55, duckingSpeed=0.6),
+    preset("Vocals", "Intimate Vocal Room", "room", 0.8, mix=0.18, predelayMs=15, size=0.35, lowCut=150, highCut=9000),
+    preset("Vocals", "Ballad Vocal Air", "air", 0.6, mix=0.25, predelayMs=25, size=0.6, lowCut=160),
+    # Drums
+    preset("Drums", "Snare Plate", "plate", 1.4, mix=0.25, predelayMs=10, lowCut=250, highCut=10000, character=0.7),
+    preset("Drums", "Drum Room", "room", 0.7, mix=0.3, predelayMs=5, size=0.4, diffusion=0.7, damping=(9000, 6000)),
+    preset("Drums", "Big Tom Hall", "hall", 2.2, mix=0.22, predelayMs=20, size=0.6, lowCut=120),
+    preset("Drums", "Tight Kit Ambience", "air", 0.25, mix=0.3, predelayMs=0, size=0.3, diffusion=0.8),
+    preset("Drums", "Ducked Drum Bus Room", "room", 1.2, mix=0.3, predelayMs=8, size=0.5, duckingAmount=0.6, duckingSpeed=0.8),
+    # Guitars
+    preset("Guitars", "Clean Guitar Plate", "plate", 2.0, mix=0.25, predelayMs=30, character=0.75, lowCut=150),
+    preset("Guitars", "Lead Guitar Hall", "hall", 2.8, mix=0.22, predelayMs=70, lowCut=200, duckingAmount=0.6, duckingSpeed=0.5),
+    preset("Guitars", "Acoustic Guitar Room", "room", 1.0, mix=0.2, predelayMs=12, size=0.55, lowCut=100),
+    preset("Guitars", "Surf Guitar Plate", "plate", 3.2, mix=0.35, predelayMs=0, character=0.8, tilt=0.65),
+    # Keys
+    preset("Keys", "Piano Hall", "hall", 2.6, mix=0.25, predelayMs=25, size=0.65, diffusion=0.7, lowCut=60),
+    preset("Keys", "Electric Piano Plate", "plate", 2.2, mix=0.28, predelayMs=20, modulationWidth=0.5, modulationFrequency=0.8),
+    preset("Keys", "Organ Chamber", "room", 1.6, mix=0.25, predelayMs=10, size=0.8),
+    preset("Keys", "Bright Keys Air", "air", 0.5, mix=0.25, predelayMs=15, tilt=0.65),
+    # Pads and Ambient
+    preset("Pads and Ambient", "Endless Pad", "hall", math.inf, mix=0.5, predelayMs=30, lowCut=100, highCut=7000, modulationWidth=0.6),
+    preset("Pads and Ambient", "Slow Cloud", "hall", 12.0, mix=0.45, predelayMs=100, size=0.9, diffusion=0.8, modulationWidth=0.5, modulationFrequency=0.3),
+    preset("Pads and Ambient", "Frozen Plate", "plate", math.inf, mix=0.45, predelayMs=0, character=0.3),
+    preset("Pads and Ambient", "Dark Drone Hall", "hall", 20.0, mix=0.5, predelayMs=50, tilt=0.25, highCut=4000, damping=2000),
+    preset("Pads and Ambient", "Shimmering Strings Hall", "hall", 4.5, mix=0.3, predelayMs=40, tilt=0.6, modulationWidth=0.45),
+    # Rooms
+    preset("Rooms", "Small Studio Room", "room", 0.5, mix=0.25, predelayMs=3, size=0.2),
+    preset("Rooms", "Live Room", "room", 1.2, mix=0.28, predelayMs=10, size=0.6),
+    preset("Rooms", "Wooden Chamber", "room", 1.8, mix=0.3, predelayMs=12, size=0.85, damping=(8000, 3500)),
+    preset("Rooms", "Tight Booth", "air", 0.22, mix=0.3, predelayMs=0, size=0.1),
+    # Halls
+    preset("Halls", "Concert Hall", "hall", 2.8, mix=0.3, predelayMs=30, size=0.7),
+    preset("Halls", "Cathedral", "hall", 8.0, mix=0.35, predelayMs=60, size=1.0, diffusion=0.85),
+    preset("Halls", "Dark Hall", "hall", 3.5, mix=0.3, predelayMs=35, tilt=0.3, damping=2500),
+    preset("Halls", "Bright Hall", "hall", 2.2, mix=0.28, predelayMs=25, tilt=0.7, damping=9000),
+    # Plates
+    preset("Plates", "Classic Plate", "plate", 2.5, mix=0.3, predelayMs=20, character=0.5),
+    preset("Plates", "Vintage Plate", "plate", 3.0, mix=0.3, predelayMs=15, character=0.9, tilt=0.45),
+    preset("Plates", "Digital Plate", "plate", 1.8, mix=0.28, predelayMs=10, character=0.1, tilt=0.6),
+    # Special effects
+    preset("Special Effects", "Swell Between Notes", "hall", 6.0, mix=0.5, predelayMs=40, duckingAmount=0.2, duckingSpeed=0.2),
+    preset("Special Effects", "Infinite Freeze", "plate", math.inf, mix=1.0, predelayMs=0),
+    preset("Special Effects", "Seasick Chorus Verb", "air", 0.8, mix=0.4, modulationWidth=1.0, modulationFrequency=4.0),
+    preset("Special Effects", "Lo-Fi Radio Room", "room", 0.6, mix=0.35, highCut=3000, lowCut=500),
+]
+
+PLATE = [
+    preset("Vocals", "Vocal Plate", "plate", 1.8, mix=0.22, predelayMs=40, size=0.45, highCut=9000, lowCut=180, tilt=0.55, damping=5000, character=0.55),
+    preset("Vocals", "Ducked Vocal Plate", "plate", 2.6, mix=0.3, predelayMs=60, lowCut=220, duckingAmount=0.55, duckingSpeed=0.6),
+    preset("Vocals", "Close Vocal Plate", "plate", 1.0, mix=0.18, predelayMs=20, size=0.2, lowCut=200),
+    preset("Drums", "Snare Plate", "plate", 1.4, mix=0.25, predelayMs=10, lowCut=250, highCut=10000, character=0.7),
+    preset("Drums", "Short Drum Plate", "plate", 0.9, mix=0.22, predelayMs=0, size=0.15, lowCut=180),
+    preset("Guitars", "Clean Guitar Plate", "plate", 2.0, mix=0.25, predelayMs=30, character=0.75, lowCut=150),
+    preset("Guitars", "Surf Guitar Plate", "plate", 3.2, mix=0.35, predelayMs=0, character=0.8, tilt=0.65),
+    preset("Keys", "Electric Piano Plate", "plate", 2.2, mix=0.28, predelayMs=20, modulationWidth=0.5, modulationFrequency=0.8),
+    preset("Keys", "Piano Plate", "plate", 2.8, mix=0.25, predelayMs=25, size=0.7, lowCut=60),
+    preset("Pads and Ambient", "Frozen Plate", "plate", math.inf, mix=0.45, predelayMs=0, character=0.3),
+    preset("Pads and Ambient", "Long Dark Plate", "plate", 9.0, mix=0.45, predelayMs=50, tilt=0.3, highCut=5000, damping=1800),
+    preset("Plates", "Classic Plate", "plate", 2.5, mix=0.3, predelayMs=20, character=0.5),
+    preset("Plates", "Vintage Plate", "plate", 3.0, mix=0.3, predelayMs=15, character=0.9, tilt=0.45),
+    preset("Plates", "Digital Plate", "plate", 1.8, mix=0.28, predelayMs=10, character=0.1, tilt=0.6),
+    preset("Special Effects", "Infinite Freeze", "plate", math.inf, mix=1.0, predelayMs=0),
+]
+
+
+def values_of(p):
+    algorithm = ALGORITHMS[p["algorithm"]]
+    values = dict(DEFAULTS)
+    values["algorithm"] = algorithm
+    values["decay"] = decay_value(algorithm, p["decay"])
+    for key, value in p["settings"].items():
+        if key == "damping":
+            for pid, v in zip(DAMPING_IDS[algorithm], value if isinstance(value, tuple) else (value,)):
+                values[pid] = v
+        else:
+            if key not in values:
+                sys.exit("unknown parameter %s in %s" % (key, p["name"]))
+            values[key] = value
+    return values
+
+
+def text_of(value):
+    return ("%.6f" % value).rstrip("0").rstrip(".") if isinstance(value, float) else str(value)
+
+
+def write(folder, p, ids):
+    values = values_of(p)
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "",
+             "<Parameters presetName=%s version=\"1.1.9\">" % quoteattr(p["name"])]
+    lines += ['  <PARAM id="%s" value="%s"/>' % (pid, text_of(values[pid])) for pid in ids]
+    lines += ["</Parameters>", ""]
+    path = os.path.join(folder, p["category"], p["name"] + ".lumopreset")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="\r\n") as f:
+        f.write("\n".join(lines))
+
+
+def main():
+    for folder, presets, ids in ((os.path.join(ROOT, "presets", "factory"), FULL, [p for p, _ in DEFAULTS]),
+                                 (os.path.join(ROOT, "presets", "factory-plate"), PLATE, PLATE_EDITION_IDS)):
+        names = [p["name"] for p in presets]
+        assert len(names) == len(set(names)), "preset names must be unique"
+        for p in presets:
+            write(folder, p, ids)
+        print("%d presets in %s" % (len(presets), os.path.relpath(folder, ROOT)))
+
+
+if __name__ == "__main__":
+    main()
