@@ -306,6 +306,37 @@ TEST (Algorithms, OutputStaysFiniteForAnyValuesAndInputs)
     }
 }
 
+TEST (Algorithms, OtherSampleRatesKeepTheDampingStable)
+{
+    // Damping corners near or above the Nyquist frequency of a low rate, the
+    // deepest modulation, and a decay just below the endless one.
+    const std::map<juce::String, float> values { { "mix", 1.0f }, { "decay", 0.999f }, { "size", 1.0f }, { "dampingIntensity", 1.0f },
+                                                 { "modulationFrequency", 8.0f }, { "modulationWidth", 1.0f },
+                                                 { "dampingFreq_hall", 22000.0f }, { "dampingFreq_room_er", 22000.0f },
+                                                 { "dampingFreq_room_tl", 22000.0f }, { "dampingFreq_ambience", 22000.0f },
+                                                 { "dampingFreq_plate", 11000.0f } };
+
+    for (const auto sampleRate : { 22050.0, 44100.0, 96000.0 })
+    {
+        for (const auto algorithm : allAlgorithms)
+        {
+            auto proc = makeProcessor (2, with (values, { { "algorithm", (float) algorithm } }), 512, sampleRate);
+            const auto length = (int) (sampleRate * 1.5);
+            auto input = noise (2, length, 1.0f, 13);
+
+            for (auto& c : input)
+                std::fill (c.begin() + length / 3, c.end(), 0.0f);
+
+            const auto out = process (*proc, input, 512);
+            const auto label = std::string (nameOf (algorithm)) + " at " + std::to_string ((int) sampleRate) + " Hz";
+
+            ASSERT_TRUE (allFinite (out)) << label;
+            EXPECT_LT (peak (out), 50.0f) << label;
+            EXPECT_GT (peak (out), 1.0e-3f) << label;
+        }
+    }
+}
+
 TEST (Algorithms, BelowFullDecayTheTailDiesAway)
 {
     for (const auto algorithm : allAlgorithms)
