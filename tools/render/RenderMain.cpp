@@ -241,11 +241,11 @@ namespace
         // A few factory presets, where they are installed.
         {
             OfflineRenderer probe (edition);
-            auto& presets = probe.getProcessor().getPresetManager();
-            const auto factory = presets.getFactoryPresetNamesAndCategories();
+            const auto factory = probe.getProcessor().getPresetManager().getFactoryPresetNamesAndCategories();
 
-            for (int i = 0; i < factory.names.size() && i < 12; i += 4)
-                takes.push_back ({ "preset - " + juce::File::createLegalFileName (factory.names[i]) + ".wav", {}, factory.names[i] });
+            for (const char* name : { "Vocal Plate", "Drum Room", "Concert Hall", "Clean Guitar Plate", "Snare Plate" })
+                if (factory.names.contains (name) && takes.size() < (edition.plateOnly ? 4u : 7u))
+                    takes.push_back ({ "preset - " + juce::String (name) + ".wav", {}, name });
         }
 
         for (const auto& take : takes)
