@@ -1136,7 +1136,6 @@ bool displayAvailable()
     if (display == nullptr || *display == 0)
         return false;
 
-    internWindowManagerAtoms();
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
@@ -1522,6 +1521,10 @@ int main (int argc, char* argv[])
     setenv ("HOME", scratchHome.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", scratchHome.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
     setenv ("LV2_PATH", "", 1);
+
+    // Before any JUCE, ours or a plug-in's, looks the atoms up.
+    if (const auto* display = std::getenv ("DISPLAY"); display != nullptr && *display != 0)
+        internWindowManagerAtoms();
 
     int exitCode = 0;
 
