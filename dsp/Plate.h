@@ -57,8 +57,12 @@ public:
         this->sampleRate = (SampleType) spec.sampleRate;
         stereoImpulse = spec.numChannels == 2 ? 1 : 0;
 
-        loadImpulse (impulseBuffers[currentImpulse], 44100.0);
-        loadedSize = std::numeric_limits<float>::quiet_NaN();
+        // The response for the present size, at its own time scale. The
+        // convolution's preparation below takes it over at once, so the plate
+        // never starts on a response that a later block would swap out.
+        const auto size = this->parameterHandler->getRawValue ("size");
+        rebuildImpulse (size);
+        loadedSize = size;
 
         prepareAntiAliasFilters (spec);
 
@@ -85,7 +89,6 @@ public:
         this->earlyReflections.prepare (internalSpec);
         this->tail.prepare (internalSpec);
 
-        const auto size = this->parameterHandler->getRawValue ("size");
         const auto diffusion = this->parameterHandler->getRawValue ("diffusion");
         this->setInitialDelays (size, size, 1.0f - diffusion);
 

@@ -270,6 +270,25 @@ TEST (PlateParameters, SizeScalesTheRecordedResponse)
     }
 }
 
+TEST (PlateParameters, ThePreparedPlateUsesTheResponseOfItsSizeAtOnce)
+{
+    for (const auto size : { 0.0f, 0.3f, 1.0f })
+    {
+        for (const auto channels : { 1, 2 })
+        {
+            // No waiting: the switch to the Plate prepares it, and the preparation
+            // hands the response over before the first block is processed.
+            auto proc = makeProcessor (channels, { { "algorithm", (float) plate }, { "size", size } }, 512);
+            process (*proc, silence (channels, 512), 512);
+            auto& p = plateOf (*proc);
+
+            EXPECT_EQ (p.getActiveImpulseLength(), expectedConvolutionLength (p, size)) << "size " << size << ", " << channels << " channels";
+            using P = Plate<float, 2, 8, 8>;
+            EXPECT_EQ (p.impulseBuffers[p.currentImpulse].getNumSamples(), P::impulseLengthFor (size));
+        }
+    }
+}
+
 TEST (PlateParameters, TheRecordingIsDecodedOnce)
 {
     BinaryToBufferLoader loader;
