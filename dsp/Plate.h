@@ -15,8 +15,8 @@
     by a two-times half-band upsampler. Ahead of the rings the decimated input
     is convolved with the first milliseconds of a recorded steel plate, time-
     scaled and trimmed by `size`, and blended with the unconvolved input by
-    `character`. `size` moves the ring delays over the upper part of their
-    spans only; `diffusion` is read when the plate is prepared and nowhere else.
+    `character`. `size` moves the ring delays and diffusor ranges together,
+    over the upper part of their spans only; `diffusion` does not act on the plate.
 */
 template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
 class Plate : public RingAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>
@@ -89,8 +89,14 @@ public:
         this->earlyReflections.prepare (internalSpec);
         this->tail.prepare (internalSpec);
 
-        const auto diffusion = this->parameterHandler->getRawValue ("diffusion");
-        this->setInitialDelays (size, size, 1.0f - diffusion);
+        // The tail's preparation restarts its LFOs; a new host block size or rate
+        // must not change their speed.
+        this->updateModulationFrequency (this->parameterHandler->getRawValue ("modulationFrequency"));
+
+        // The same ring delays and diffusor ranges as the size update gives, so
+        // that a host preparation does not change the sound.
+        const auto position = ringPositionFor (size);
+        this->setInitialDelays (position, position, position);
 
         this->decayValue = this->parameterHandler->getRawValuePointer ("decay");
         characterValue = this->parameterHandler->getRawValuePointer ("character");

@@ -80,6 +80,10 @@ public:
         earlyReflections.prepare (spec);
         tail.prepare (spec);
 
+        // The tail's preparation restarts its LFOs; a new host block size or rate
+        // must not change their speed.
+        updateModulationFrequency (this->parameterHandler->getRawValue ("modulationFrequency"));
+
         const auto size = this->parameterHandler->getRawValue ("size");
         const auto diffusion = this->parameterHandler->getRawValue ("diffusion");
         setInitialDelays (size, size, 1.0f - diffusion);
@@ -201,6 +205,10 @@ protected:
         tail.diffusor.refreshDelayTimes();
         tail.currentDelayRange = 10.0f;
         earlyReflections.currentDelayRange = 10.0f;
+
+        // The loop length in samples follows a new sample rate.
+        tail.diffusorDelay = (float) tail.diffusor.delayRange * 0.5f;
+        tail.loopDelay = tail.averageDelay + tail.diffusorDelay;
     }
 
     /** All six plain ring delays and both modulated bases get the same length. */

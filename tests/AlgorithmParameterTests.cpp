@@ -233,6 +233,37 @@ TEST (AlgorithmParameters, ModulationWidthSetsTheDepthAndZeroKeepsTheLastOne)
     }
 }
 
+TEST (AlgorithmParameters, AHostPreparationKeepsModulationSpeedAndDampingCorners)
+{
+    struct Case { int algorithm; const char* dampingId; float corner; };
+    const Case cases[] = { { hall, "dampingFreq_hall", 3000.0f }, { room, "dampingFreq_room_tl", 3000.0f },
+                           { plate, "dampingFreq_plate", 3000.0f }, { ambience, "dampingFreq_ambience", 3000.0f } };
+
+    for (const auto& c : cases)
+    {
+        auto proc = ready ({ { "algorithm", (float) c.algorithm }, { "modulationFrequency", 2.5f }, { "modulationWidth", 1.0f }, { c.dampingId, c.corner } });
+        process (*proc, silence (2, 32 * 600), 32);
+        auto& a = ringsOf (*proc, c.algorithm);
+        const auto depth = a.tail.sineLfo.depth;
+        const auto feedback = a.tail.feedback;
+
+        // A new rate and block size, without any parameter change.
+        proc->setRateAndBufferSizeDetails (96000.0, 256);
+        proc->prepareToPlay (96000.0, 256);
+
+        EXPECT_FLOAT_EQ (a.tail.sineLfo.frequency, 2.5f) << nameOf (c.algorithm);
+        EXPECT_FLOAT_EQ (a.tail.cosineLfo.frequency, 2.5f) << nameOf (c.algorithm);
+        EXPECT_NEAR (a.tail.sineLfo.depth, 2.0f * depth + 2.0f, 0.01f * depth + 0.01f) << nameOf (c.algorithm) << ": twice the samples, same share of the delay";
+        EXPECT_FLOAT_EQ (a.tail.feedback, feedback) << nameOf (c.algorithm) << ": the loop keeps its length in seconds";
+
+        // The damping corner stays where it was in hertz.
+        const auto ringRate = c.algorithm == plate ? 48000.0 : 96000.0;
+        const auto expected = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (ringRate, c.corner);
+        EXPECT_EQ (a.tail.dampingFrequency, (int) c.corner);
+        EXPECT_NEAR (a.tail.dampingCoefficients->coefficients[0], expected[0] / expected[2], 1.0e-6f) << nameOf (c.algorithm);
+    }
+}
+
 TEST (PlateParameters, SizeScalesTheRecordedResponse)
 {
     using P = Plate<float, 2, 8, 8>;
