@@ -143,6 +143,16 @@ int main (int argc, char** argv)
     const auto quick = argc > 1 && std::string (argv[1]) == "--quick";
     const auto seconds = quick ? 2.0 : 20.0;
 
+    // --profile NAME: one algorithm alone, stereo, 48 kHz, blocks of 512, for a profiler.
+    if (argc > 2 && std::string (argv[1]) == "--profile")
+    {
+        for (const auto& setup : setups)
+            if (juce::String (setup.name).equalsIgnoreCase (argv[2]))
+                std::printf ("%s: %.0fx real time\n", setup.name, realTimeFactor (setup, 48000.0, 512, 2, 1.0));
+
+        return 0;
+    }
+
     std::printf ("LumoVerb benchmark: real-time factor = seconds of audio per second of CPU on one core\n");
     std::printf ("(best of three rounds of %.0f s of noise each)\n\n", seconds);
     std::printf ("%-14s %12s %12s %12s %12s %12s %12s %12s\n", "", "44.1k/64", "44.1k/512", "48k/64", "48k/512", "96k/64", "96k/512", "48k/512 mono");
