@@ -331,7 +331,7 @@ protected:
     {
         rightOffsetDelay.blockSize = Base::internalBlockLength;
         const auto d = (float) rightOffsetMs * (float) hostRate / 1000.0f;
-        rightOffsetDelay.setMaximumDelay ((int) std::trunc (d) + 1);
+        rightOffsetDelay.setMaximumDelay ((int) std::trunc (d));
         rightOffsetDelay.setDelaySamples (d);
     }
 

@@ -99,8 +99,7 @@ TEST (Algorithms, TheRightOutputIsOffsetByEachRoomsDelay)
         const auto left = firstSound (out[0]);
         const auto right = firstSound (out[1]);
         ASSERT_GE (left, 32) << nameOf (c.algorithm);
-        EXPECT_GE (right - left, (int) (c.offsetMs * rate / 1000.0) - 4) << nameOf (c.algorithm);
-        EXPECT_LE (right - left, (int) (c.offsetMs * rate / 1000.0) + 4) << nameOf (c.algorithm);
+        EXPECT_EQ (right - left, (int) (c.offsetMs * rate / 1000.0)) << nameOf (c.algorithm);
     }
 }
 
