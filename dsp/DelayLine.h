@@ -81,8 +81,15 @@ class DelayLine : public AbstractDelayLine<SampleType>
 public:
     SampleType get() override
     {
+        // Both the delay and the write position lie inside the buffer, so one
+        // wrap is enough (and much cheaper than a division per sample).
         const auto size = (int) this->buffer.size();
-        return this->buffer[(size_t) ((this->delay.samples + this->writePosition) % size)];
+        auto index = this->delay.samples + this->writePosition;
+
+        if (index >= size)
+            index -= size;
+
+        return this->buffer[(size_t) index];
     }
 };
 
@@ -115,8 +122,8 @@ public:
 
         if (i2 >= size)
         {
-            i1 %= size;
-            i2 %= size;
+            i2 -= size;
+            i1 = i1 >= size ? i1 - size : i1;
         }
 
         auto y = this->buffer[(size_t) i1];
