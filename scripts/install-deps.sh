@@ -14,6 +14,8 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev googletest libbenchmark-dev
     lilv-utils lv2-dev
+    clang libclang-rt-14-dev llvm lld
+    xvfb xauth
 )
 
 missing=()
