@@ -135,6 +135,32 @@ namespace
         action();
         return (threadCpuSeconds() - start) * 1000.0;
     }
+
+    /** Median and worst time of a block that starts with a change of one
+        parameter (to `normalised(i)` for the i-th change), stereo, 48 kHz, 512. */
+    template <typename Value>
+    std::pair<double, double> timeOfChangedBlocks (const Setup& setup, const char* id, Value&& normalised)
+    {
+        auto processor = makeProcessor (setup, 48000.0, 512, 2);
+        auto* parameter = processor->getValueTreeState().getParameter (id);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::Random random (2);
+        juce::MidiBuffer midi;
+        std::vector<double> times;
+
+        for (int i = 0; i < 40; ++i)
+        {
+            parameter->setValueNotifyingHost (normalised (i));
+            fillNoise (buffer, random);
+            times.push_back (millisecondsOf ([&] { processor->processBlock (buffer, midi); }));
+
+            for (int k = 0; k < 10; ++k)
+                processor->processBlock (buffer, midi);
+        }
+
+        std::sort (times.begin(), times.end());
+        return { times[times.size() / 2], times.back() };
+    }
 }
 
 int main (int argc, char** argv)
@@ -174,49 +200,14 @@ int main (int argc, char** argv)
 
     // The block that carries an algorithm switch (stereo, 48 kHz, 512).
     {
-        auto processor = makeProcessor (setups[0], 48000.0, 512, 2);
-        auto* algorithm = processor->getValueTreeState().getParameter ("algorithm");
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::Random random (2);
-        juce::MidiBuffer midi;
-        std::vector<double> times;
-
-        for (int i = 0; i < 40; ++i)
-        {
-            algorithm->setValueNotifyingHost (algorithm->convertTo0to1 ((float) ((i + 1) % 4)));
-            fillNoise (buffer, random);
-            times.push_back (millisecondsOf ([&] { processor->processBlock (buffer, midi); }));
-
-            for (int k = 0; k < 10; ++k)
-                processor->processBlock (buffer, midi);
-        }
-
-        std::sort (times.begin(), times.end());
-        std::printf ("\nalgorithm switch block: median %.3f ms, worst %.3f ms (48 kHz, 512 samples, stereo)\n",
-                     times[times.size() / 2], times.back());
+        const auto [median, worst] = timeOfChangedBlocks (setups[0], "algorithm", [] (int i) { return (float) ((i + 1) % 4) / 3.0f; });
+        std::printf ("\nalgorithm switch block: median %.3f ms, worst %.3f ms (48 kHz, 512 samples, stereo)\n", median, worst);
     }
 
     // A Plate size update: rebuilds the time-scaled impulse response.
     {
-        auto processor = makeProcessor (setups[4], 48000.0, 512, 2);
-        auto* size = processor->getValueTreeState().getParameter ("size");
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::Random random (3);
-        juce::MidiBuffer midi;
-        std::vector<double> times;
-
-        for (int i = 0; i < 40; ++i)
-        {
-            size->setValueNotifyingHost ((float) (i % 10) / 9.0f);
-            fillNoise (buffer, random);
-            times.push_back (millisecondsOf ([&] { processor->processBlock (buffer, midi); }));
-
-            for (int k = 0; k < 10; ++k)
-                processor->processBlock (buffer, midi);
-        }
-
-        std::sort (times.begin(), times.end());
-        std::printf ("plate size update block: median %.3f ms, worst %.3f ms\n", times[times.size() / 2], times.back());
+        const auto [median, worst] = timeOfChangedBlocks (setups[4], "size", [] (int i) { return (float) (i % 10) / 9.0f; });
+        std::printf ("plate size update block: median %.3f ms, worst %.3f ms\n", median, worst);
     }
 
     // A preset load from a file (message thread work).

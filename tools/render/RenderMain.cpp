@@ -201,6 +201,22 @@ namespace
         std::cout << "wrote " << file.getFullPathName() << "\n";
     }
 
+    juce::String settingsTitle (OfflineRenderer& renderer);
+
+    /** Writes what was rendered, then the report and the picture asked for. */
+    void finishRender (OfflineRenderer& renderer, const Options& o, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                       double rate, bool isImpulse)
+    {
+        check (writeWav24 (file, audio, rate));
+        std::cout << "wrote " << file.getFullPathName() << "\n";
+
+        if (o.report)
+            printReport (audio, rate, isImpulse, renderer);
+
+        if (o.plotFile.isNotEmpty())
+            writePlot (renderer, o, rate, settingsTitle (renderer));
+    }
+
     juce::String settingsTitle (OfflineRenderer& renderer)
     {
         auto& tree = renderer.getProcessor().getValueTreeState();
@@ -314,15 +330,7 @@ namespace
             const auto ir = renderer.renderImpulse (o.rate, 2, o.blockSize, o.tail, [&] (double f) { progress.update (f); });
             progress.finish();
 
-            check (writeWav24 (file, ir, o.rate));
-            std::cout << "wrote " << file.getFullPathName() << "\n";
-
-            if (o.report)
-                printReport (ir, o.rate, true, renderer);
-
-            if (o.plotFile.isNotEmpty())
-                writePlot (renderer, o, o.rate, settingsTitle (renderer));
-
+            finishRender (renderer, o, file, ir, o.rate, true);
             return 0;
         }
 
@@ -353,15 +361,7 @@ namespace
         const auto out = renderer.render (input.buffer, input.sampleRate, o.blockSize, o.tail, [&] (double f) { progress.update (f); });
         progress.finish();
 
-        check (writeWav24 (outputFile, out, input.sampleRate));
-        std::cout << "wrote " << outputFile.getFullPathName() << "\n";
-
-        if (o.report)
-            printReport (out, input.sampleRate, false, renderer);
-
-        if (o.plotFile.isNotEmpty())
-            writePlot (renderer, o, input.sampleRate, settingsTitle (renderer));
-
+        finishRender (renderer, o, outputFile, out, input.sampleRate, false);
         return 0;
     }
 }
