@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Delay.h"
+#include "DampingLowPass.h"
 #include "DiffusorStep.h"
 #include "TrigonometricLfo.h"
 
@@ -51,9 +52,7 @@ public:
         // One shared first-order coefficient set, rewritten in place on updates
         // so that a damping change never allocates.
         dampingCoefficients = new juce::dsp::IIR::Coefficients<SampleType> (1, 0, 1, 0);
-
-        for (auto& filter : dampingFilters)
-            filter.coefficients = dampingCoefficients;
+        damping.setCoefficients (*dampingCoefficients);
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec)
@@ -67,8 +66,7 @@ public:
         if (dampingFrequencySet)
             updateDampingFrequency (dampingFrequency);
 
-        for (auto& filter : dampingFilters)
-            filter.reset();
+        damping.reset();
 
         for (auto& delay : delays)
             delay->blockSize = blockSize;
@@ -132,6 +130,7 @@ public:
         dampingFrequencySet = true;
         const auto corner = juce::jlimit (1.0, 0.499 * sampleRate, (double) frequency);
         *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) corner);
+        damping.setCoefficients (*dampingCoefficients);
     }
 
     void processBlock (juce::dsp::AudioBlock<SampleType>& block) noexcept
@@ -156,7 +155,7 @@ public:
             for (size_t j = 0; j < numChannels; ++j)
             {
                 const auto state = feedbackState[j];
-                const auto damped = dampingFilters[j].processSample (state);
+                const auto damped = damping.processSample (j, state);
                 const auto v = damped * dampingIntensity + (SampleType (1) - dampingIntensity) * state + channels[j][n];
                 x[j] = delays[j]->processSample (v);
             }
@@ -179,8 +178,7 @@ public:
             delays[cosineDelayIndex]->setDelaySamples (appliedCosineBase + cosineLfo.getNextLFOValue());
         }
 
-        for (auto& filter : dampingFilters)
-            filter.snapToZero();
+        damping.snapToZero();
     }
 
     /** Silences the ring: delay contents, filter and interpolation states and
@@ -188,8 +186,7 @@ public:
         stay as they are. */
     void reset() noexcept
     {
-        for (auto& filter : dampingFilters)
-            filter.reset();
+        damping.reset();
 
         for (auto& delay : delays)
         {
@@ -220,7 +217,7 @@ public:
     size_t cosineDelayIndex = 6;
     double sampleRate = 44100.0;
     Frame feedbackState {};
-    std::array<juce::dsp::IIR::Filter<SampleType>, numChannels> dampingFilters;
+    DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
     std::array<std::unique_ptr<AbstractDelay<SampleType>>, numChannels> delays;
     DiffusorStep<SampleType, (int) numChannels> diffusor;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "DampingLowPass.h"
 #include "DiffusorStep.h"
 
 #include "../processor/FloatCompare.h"
@@ -43,9 +44,7 @@ public:
         // One shared first-order coefficient set, rewritten in place on updates
         // so that a damping change never allocates.
         dampingCoefficients = new juce::dsp::IIR::Coefficients<SampleType> (1, 0, 1, 0);
-
-        for (auto& filter : dampingFilters)
-            filter.coefficients = dampingCoefficients;
+        damping.setCoefficients (*dampingCoefficients);
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec)
@@ -57,8 +56,7 @@ public:
         if (dampingFrequencySet)
             updateDampingFrequency (dampingFrequency);
 
-        for (auto& filter : dampingFilters)
-            filter.reset();
+        damping.reset();
 
         for (auto& line : delayLines)
             line->blockSize = blockSize;
@@ -103,6 +101,7 @@ public:
         dampingFrequencySet = true;
         const auto corner = juce::jlimit (1.0, 0.499 * sampleRate, (double) frequency);
         *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) corner);
+        damping.setCoefficients (*dampingCoefficients);
     }
 
     void processBlock (juce::dsp::AudioBlock<SampleType>& block) noexcept
@@ -127,7 +126,7 @@ public:
             for (size_t c = 0; c < numChannels; ++c)
             {
                 const auto recirculated = delayLines[c]->get();
-                const auto damped = dampingFilters[c].processSample (recirculated);
+                const auto damped = damping.processSample (c, recirculated);
                 v[c] = damped * dampingIntensity + recirculated * (SampleType (1) - dampingIntensity) + channels[c][n];
             }
 
@@ -142,14 +141,12 @@ public:
             }
         }
 
-        for (auto& filter : dampingFilters)
-            filter.snapToZero();
+        damping.snapToZero();
     }
 
     void reset() noexcept
     {
-        for (auto& filter : dampingFilters)
-            filter.reset();
+        damping.reset();
 
         for (auto& line : delayLines)
             line->clear();
@@ -165,7 +162,7 @@ public:
     size_t blockSize = 0;
     float spreadFactor = 0.0f;
     double sampleRate = 44100.0;
-    std::array<juce::dsp::IIR::Filter<SampleType>, numChannels> dampingFilters;
+    DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
     std::array<std::unique_ptr<DelayLine<SampleType>>, numChannels> delayLines;
     DiffusorStep<SampleType, (int) numChannels> diffusor;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstddef>
+
+/** The rings' first-order feedback low-pass for all their channels at once.
+    It computes exactly what juce's IIR filter computes for a first-order
+    section (transposed direct form II, same operations in the same order), but
+    with the coefficients held by value: the per-sample call inlines instead of
+    going through a generic filter that re-checks its order on every sample. */
+template <typename SampleType, size_t numChannels>
+struct DampingLowPass
+{
+    /** Takes over a normalised first-order set: b0, b1, a1. */
+    void setCoefficients (const juce::dsp::IIR::Coefficients<SampleType>& c) noexcept
+    {
+        const auto* raw = c.getRawCoefficients();
+        b0 = raw[0];
+        b1 = raw[1];
+        a1 = raw[2];
+    }
+
+    SampleType processSample (size_t channel, SampleType x) noexcept
+    {
+        const auto y = (b0 * x) + state[channel];
+        state[channel] = (b1 * x) - (a1 * y);
+        return y;
+    }
+
+    void reset() noexcept { state.fill (SampleType (0)); }
+
+    /** Keeps a decaying state from sinking into denormals between blocks. */
+    void snapToZero() noexcept
+    {
+        for (auto& s : state)
+            juce::dsp::util::snapToZero (s);
+    }
+
+    std::array<SampleType, numChannels> state {};
+    SampleType b0 = 1, b1 = 0, a1 = 0;
+};
