@@ -54,16 +54,48 @@ public:
     SampleType lastOutput = 0;
 };
 
-template <typename SampleType>
-class Delay : public AbstractDelay<SampleType>
+/** A delay whose line type is known, so the ring's per-sample calls reach the
+    line directly instead of through the virtual interface. */
+template <typename SampleType, typename Line>
+class TypedDelay : public AbstractDelay<SampleType>
 {
 public:
-    Delay() : AbstractDelay<SampleType> (std::make_unique<DelayLine<SampleType>>()) {}
+    TypedDelay()
+        : AbstractDelay<SampleType> (std::make_unique<Line>()),
+          line (static_cast<Line*> (this->delayLine.get())) {}
+
+    /** The same as processSample. */
+    SampleType processSampleDirect (SampleType x) noexcept
+    {
+        line->write (x + this->feedback * this->lastOutput);
+        this->lastOutput = line->get();
+        return this->lastOutput;
+    }
+
+    Line* line; // the object `delayLine` owns; moves with it
 };
 
 template <typename SampleType>
-class FractionalDelay : public AbstractDelay<SampleType>
+class Delay : public TypedDelay<SampleType, DelayLine<SampleType>>
+{
+};
+
+template <typename SampleType>
+class FractionalDelay : public TypedDelay<SampleType, FractionalDelayLine<SampleType>>
 {
 public:
-    FractionalDelay() : AbstractDelay<SampleType> (std::make_unique<FractionalDelayLine<SampleType>>()) {}
+    /** The same as setDelaySamples; the clamp keeps the delay inside the
+        buffer, so the line's growth check can be skipped. */
+    void setDelaySamplesDirect (float samples) noexcept
+    {
+        const auto whole = std::floor (samples);
+        auto n = std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0;
+        const auto size = this->line->size();
+
+        if (n < 1 || n > size - 3)
+            n = std::max (std::min (size - 3, n), 0);
+
+        this->delay = { n, std::isfinite (whole) ? samples - whole : 0.0f };
+        this->line->setDelayInsideBuffer (this->delay);
+    }
 };

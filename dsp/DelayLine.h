@@ -76,7 +76,7 @@ public:
 
 /** Delay line without interpolation. */
 template <typename SampleType>
-class DelayLine : public AbstractDelayLine<SampleType>
+class DelayLine final : public AbstractDelayLine<SampleType>
 {
 public:
     SampleType get() override
@@ -98,13 +98,19 @@ public:
     whole sample where one is available, which keeps the allpass pole well
     inside the unit circle. */
 template <typename SampleType>
-class FractionalDelayLine : public AbstractDelayLine<SampleType>
+class FractionalDelayLine final : public AbstractDelayLine<SampleType>
 {
 public:
     void setDelay (DelayValue d) override
     {
         AbstractDelayLine<SampleType>::setDelay (d);
+        setDelayInsideBuffer (d);
+    }
 
+    /** For a delay that already fits the buffer, as the modulation sets one
+        on every sample: no growth check, only the interpolation's share. */
+    void setDelayInsideBuffer (DelayValue d) noexcept
+    {
         auto stored = d;
 
         if (stored.fraction < 0.618f && stored.samples > 0)

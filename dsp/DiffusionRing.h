@@ -36,18 +36,17 @@ public:
 
     static constexpr double fadeSeconds = 0.12;
 
+    DiffusionRing (const DiffusionRing&) = delete;
+    DiffusionRing& operator= (const DiffusionRing&) = delete;
+
     DiffusionRing (unsigned long blockSizeToUse, float maximumModulation, float unusedSpread = 0.0f)
         : blockSize (blockSizeToUse),
           maximumModulationIntensity (maximumModulation),
           spread (unusedSpread)
     {
         for (size_t i = 0; i < numChannels; ++i)
-        {
-            if (i < numChannels - modulatedDelayCount)
-                delays[i] = std::make_unique<Delay<SampleType>>();
-            else
-                delays[i] = std::make_unique<FractionalDelay<SampleType>>();
-        }
+            delays[i] = i < plainDelayCount ? static_cast<AbstractDelay<SampleType>*> (&plainDelays[i])
+                                            : &modulatedDelays[i - plainDelayCount];
 
         // One shared first-order coefficient set, rewritten in place on updates
         // so that a damping change never allocates.
@@ -156,9 +155,14 @@ public:
             {
                 const auto state = feedbackState[j];
                 const auto damped = damping.processSample (j, state);
-                const auto v = damped * dampingIntensity + (SampleType (1) - dampingIntensity) * state + channels[j][n];
-                x[j] = delays[j]->processSample (v);
+                x[j] = damped * dampingIntensity + (SampleType (1) - dampingIntensity) * state + channels[j][n];
             }
+
+            for (size_t j = 0; j < plainDelayCount; ++j)
+                x[j] = plainDelays[j].processSampleDirect (x[j]);
+
+            for (size_t j = plainDelayCount; j < numChannels; ++j)
+                x[j] = modulatedDelays[j - plainDelayCount].processSampleDirect (x[j]);
 
             diffusor.process (x);
 
@@ -174,8 +178,8 @@ public:
             // The sweep stays around the lengths last applied, so new lengths wait for the fade like the others.
             sineLfo.getNextLFOValue();
             cosineLfo.getNextLFOValue();
-            delays[sineDelayIndex]->setDelaySamples (appliedSineBase + sineLfo.getNextLFOValue());
-            delays[cosineDelayIndex]->setDelaySamples (appliedCosineBase + cosineLfo.getNextLFOValue());
+            modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedSineBase + sineLfo.getNextLFOValue());
+            modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedCosineBase + cosineLfo.getNextLFOValue());
         }
 
         damping.snapToZero();
@@ -208,18 +212,21 @@ public:
     SampleType dampingIntensity = 1;
     float modulationIntensity = 0.0f;
     size_t blockSize = 0;
-    size_t modulatedDelayCount = 2;
+    static constexpr size_t modulatedDelayCount = 2;
+    static constexpr size_t plainDelayCount = numChannels - modulatedDelayCount;
     float maximumModulationIntensity = 0.0f;
     float spread = 0.0f; // kept for the constructor's signature; not used
     float sineDelayBase = 0.0f;
     float cosineDelayBase = 0.0f;
-    size_t sineDelayIndex = 7;
-    size_t cosineDelayIndex = 6;
+    static constexpr size_t sineDelayIndex = 7;
+    static constexpr size_t cosineDelayIndex = 6;
     double sampleRate = 44100.0;
     Frame feedbackState {};
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
-    std::array<std::unique_ptr<AbstractDelay<SampleType>>, numChannels> delays;
+    std::array<Delay<SampleType>, plainDelayCount> plainDelays;
+    std::array<FractionalDelay<SampleType>, modulatedDelayCount> modulatedDelays;
+    std::array<AbstractDelay<SampleType>*, numChannels> delays {}; // all eight in channel order, pointing at the two above
     DiffusorStep<SampleType, (int) numChannels> diffusor;
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::sine> sineLfo;
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::cosine> cosineLfo;
