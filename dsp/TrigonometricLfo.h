@@ -19,35 +19,38 @@ template <typename SampleType, TrigonometricFunctionTypes kind>
 class TrigonometricLfo
 {
 public:
-    TrigonometricLfo()
-    {
-        oscillator.setFrequency (440.0f, true);
-    }
-
-    /** Builds the wave table with the present phase offset. */
+    /** Builds the wave table with the present phase offset (allocates). */
     void initialize()
     {
-        oscillator.initialise ([this] (SampleType x)
-                               {
-                                   if constexpr (kind == TrigonometricFunctionTypes::sine)
-                                       return std::sin (x + phaseOffset);
-                                   else
-                                       return std::cos (x + phaseOffset);
-                               },
-                               lookupTableSize);
+        table.initialise ([this] (SampleType x)
+                          {
+                              if constexpr (kind == TrigonometricFunctionTypes::sine)
+                                  return std::sin (x + phaseOffset);
+                              else
+                                  return std::cos (x + phaseOffset);
+                          },
+                          -juce::MathConstants<SampleType>::pi,
+                          juce::MathConstants<SampleType>::pi,
+                          lookupTableSize);
     }
 
+    /** Restarts the phase at the oscillator's rate; the speed glides to a new
+        frequency over 50 ms from here on. */
     void prepare (const juce::dsp::ProcessSpec& spec)
     {
-        oscillator.setFrequency (frequency);
+        oscillatorFrequency.setTargetValue (frequency);
         oscillatorSampleRate = spec.sampleRate * 0.5 / updateInterval;
-        oscillator.prepare ({ oscillatorSampleRate, spec.maximumBlockSize, 1 });
+        phaseRate = static_cast<SampleType> (oscillatorSampleRate);
+        phase.reset();
+
+        if (phaseRate > 0)
+            oscillatorFrequency.reset (phaseRate, 0.05);
     }
 
     void setFrequency (SampleType hz)
     {
         frequency = hz;
-        oscillator.setFrequency (hz, true);
+        oscillatorFrequency.setCurrentAndTargetValue (hz);
     }
 
     /** Rescales the held value so that a depth change does not make the output jump. */
@@ -65,7 +68,7 @@ public:
             return value;
 
         countdown = updateInterval;
-        value = oscillator.processSample (SampleType (0)) * depth * SampleType (0.5);
+        value = nextTableValue() * depth * SampleType (0.5);
         return value;
     }
 
@@ -77,5 +80,18 @@ public:
     size_t lookupTableSize = 128;
     int countdown = 1;
     double oscillatorSampleRate = 24000.0;
-    juce::dsp::Oscillator<SampleType> oscillator;
+
+private:
+    /** One step of the table oscillator: the table is read directly, not
+        through a type-erased function call. */
+    SampleType nextTableValue() noexcept
+    {
+        const auto increment = juce::MathConstants<SampleType>::twoPi * oscillatorFrequency.getNextValue() / phaseRate;
+        return SampleType (0) + table (phase.advance (increment) - juce::MathConstants<SampleType>::pi);
+    }
+
+    juce::dsp::LookupTableTransform<SampleType> table;
+    juce::dsp::Phase<SampleType> phase;
+    juce::SmoothedValue<SampleType> oscillatorFrequency { SampleType (440) };
+    SampleType phaseRate = SampleType (48000);
 };
