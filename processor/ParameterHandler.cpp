@@ -1,7 +1,46 @@
 #include "ParameterHandler.h"
 #include "FloatCompare.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace
+{
+    // The number at the start of a typed text ("12.5 ms" is 12.5), 0 without
+    // one. The framework's own reader overflows an int on long exponents
+    // ("1e3999999999"), which is undefined behaviour; this one does not.
+    float readLeadingNumber (const juce::String& text)
+    {
+        const auto utf8 = text.toStdString();
+        const char* begin = utf8.c_str();
+        const char* end = begin + utf8.size();
+
+        while (begin != end && std::isspace ((unsigned char) *begin))
+            ++begin;
+
+        if (begin != end && *begin == '+' && begin + 1 != end && *(begin + 1) != '-')
+            ++begin;
+
+        float value = 0.0f;
+        const auto result = std::from_chars (begin, end, value);
+
+        if (result.ec == std::errc::result_out_of_range)
+        {
+            // Too large or too small for a float: the sign of its magnitude decides.
+            const auto isNegative = *begin == '-';
+            const auto large = std::strtod (begin, nullptr);
+            return std::abs (large) >= 1.0 ? (isNegative ? -std::numeric_limits<float>::infinity()
+                                                         : std::numeric_limits<float>::infinity())
+                                           : 0.0f;
+        }
+
+        return result.ec == std::errc() ? value : 0.0f;
+    }
+}
 
 ParameterHandler::ParameterHandler (juce::AudioProcessor& p)
     : processor (p)
@@ -27,12 +66,11 @@ void ParameterHandler::addFloatParam (std::string id,
     if (valueToText)
         attributes = attributes.withStringFromValueFunction (std::move (valueToText));
 
-    // The framework reads "nan" as a number that is not a number, and so may a
-    // parser of our own; such a value would pass the range unlimited and reach
-    // the engine. Like any other text without a usable number, it reads as 0.
+    // A value that is not a number would pass the range unlimited and reach
+    // the engine; like any other text without a usable number, it reads as 0.
     // (Infinities stay: the range limits them.)
     if (! textToValue)
-        textToValue = [] (const juce::String& text) { return text.getFloatValue(); };
+        textToValue = [] (const juce::String& text) { return readLeadingNumber (text); };
 
     attributes = attributes.withValueFromStringFunction ([read = std::move (textToValue)] (const juce::String& text)
     {

@@ -27,7 +27,8 @@ namespace lumo::fuzz
 
         // The framework and the rigs live until the process ends; only their
         // scratch folders are removed on the way out.
-        new juce::ScopedJuceInitialiser_GUI();
+        static auto* framework = new juce::ScopedJuceInitialiser_GUI();
+        juce::ignoreUnused (framework);
         rig (false);
         rig (true);
 
