@@ -68,7 +68,7 @@ fuzz() {
         -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
         -DLUMO_FUZZ_SECONDS="${LUMO_FUZZ_SECONDS:-60}" &&
     cmake --build build-fuzz --target lumoverb_fuzz_state lumoverb_fuzz_preset lumoverb_fuzz_text &&
-    bash scripts/sanitizer-env.sh ctest --test-dir build-fuzz --output-on-failure -R '^fuzz_'
+    bash scripts/sanitizer-env.sh ctest --test-dir build-fuzz --output-on-failure --verbose -R '^fuzz_'
 }
 
 for stage in $stages; do
