@@ -183,6 +183,11 @@ void LumoVerbAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const auto* end = static_cast<const char*> (std::memchr (text, 0, length));
     const auto textLength = end != nullptr ? (size_t) (end - text) : length;
 
+    // Text that is not valid UTF-8 is refused: the framework's string and XML
+    // reader would read past its end.
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
+        return;
+
     const auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
 
     auto& tree = getValueTreeState();

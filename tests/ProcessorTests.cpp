@@ -170,6 +170,8 @@ TEST (Processor, MalformedStateBlobsChangeNothing)
     rows.push_back ({ "wrong root", blob (0x21324356, 30, "<Preset><PARAM id=\"mix\" value=\"0.9\"/></Preset>") });
     rows.push_back ({ "truncated XML", blob (0x21324356, 40, text.substr (0, 40)) });
     rows.push_back ({ "length beyond data, truncated", blob (0x21324356, 100000, text.substr (0, 60), false) });
+    rows.push_back ({ "invalid UTF-8", blob (0x21324356, 44, "<Parameters presetName=\"\xc3\x28\xff\xfe\"></Parameters>") });
+    rows.push_back ({ "UTF-8 sequence cut by the length", blob (0x21324356, 26, "<Parameters presetName=\"\xe2\x88\x9e\"/>") });
 
     for (const auto& row : rows)
     {
