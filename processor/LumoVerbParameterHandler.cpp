@@ -1,5 +1,6 @@
 #include "LumoVerbParameterHandler.h"
 #include "FloatCompare.h"
+#include "NumberParsing.h"
 #include "TextFormatting.h"
 
 #include <charconv>
@@ -126,18 +127,9 @@ const ParameterRangeValues::ValueSet* LumoVerbParameterHandler::currentSet() con
 float LumoVerbParameterHandler::stringToFloat (const juce::String& text)
 {
     const auto utf8 = text.toStdString();
-    const char* begin = utf8.c_str();
-    const char* end = begin + utf8.size();
-
-    while (begin != end && std::isspace ((unsigned char) *begin))
-        ++begin;
-
-    // from_chars is locale-independent but takes no leading plus sign.
-    if (begin != end && *begin == '+' && begin + 1 != end && *(begin + 1) != '-')
-        ++begin;
-
     float value = 0.0f;
-    const auto [ptr, error] = std::from_chars (begin, end, value);
+    size_t numberStart = 0;
+    const auto error = lumo::readLeadingFloat (utf8, value, numberStart);
 
     const char* reason = nullptr;
 
@@ -145,8 +137,6 @@ float LumoVerbParameterHandler::stringToFloat (const juce::String& text)
         reason = "no number in the text";
     else if (error == std::errc::result_out_of_range || ! std::isfinite (value))
         reason = "number outside the range of float";
-
-    juce::ignoreUnused (ptr);
 
     if (reason != nullptr)
     {

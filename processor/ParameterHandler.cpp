@@ -1,5 +1,6 @@
 #include "ParameterHandler.h"
 #include "FloatCompare.h"
+#include "NumberParsing.h"
 
 #include <cctype>
 #include <charconv>
@@ -16,21 +17,14 @@ namespace
     float readLeadingNumber (const juce::String& text)
     {
         const auto utf8 = text.toStdString();
-        const char* begin = utf8.c_str();
-        const char* end = begin + utf8.size();
-
-        while (begin != end && std::isspace ((unsigned char) *begin))
-            ++begin;
-
-        if (begin != end && *begin == '+' && begin + 1 != end && *(begin + 1) != '-')
-            ++begin;
-
         float value = 0.0f;
-        const auto result = std::from_chars (begin, end, value);
+        size_t numberStart = 0;
+        const auto error = lumo::readLeadingFloat (utf8, value, numberStart);
 
-        if (result.ec == std::errc::result_out_of_range)
+        if (error == std::errc::result_out_of_range)
         {
             // Too large or too small for a float: the sign of its magnitude decides.
+            const auto* begin = utf8.c_str() + numberStart;
             const auto isNegative = *begin == '-';
             const auto large = std::strtod (begin, nullptr);
             return std::abs (large) >= 1.0 ? (isNegative ? -std::numeric_limits<float>::infinity()
@@ -38,7 +32,7 @@ namespace
                                            : 0.0f;
         }
 
-        return result.ec == std::errc() ? value : 0.0f;
+        return error == std::errc() ? value : 0.0f;
     }
 }
 

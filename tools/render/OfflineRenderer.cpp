@@ -1,4 +1,5 @@
 #include "OfflineRenderer.h"
+#include "processor/NumberParsing.h"
 
 #include <charconv>
 #include <cmath>
@@ -19,16 +20,9 @@ namespace lumo::render
         // The text must start with a number, as a typed value would.
         bool startsWithNumber (const juce::String& text)
         {
-            const auto utf8 = text.trimStart().toStdString();
-            const char* begin = utf8.c_str();
-            const char* end = begin + utf8.size();
-
-            if (begin != end && *begin == '+')
-                ++begin;
-
             float value = 0.0f;
-            const auto result = std::from_chars (begin, end, value);
-            return result.ec == std::errc() && std::isfinite (value);
+            size_t numberStart = 0;
+            return lumo::readLeadingFloat (text.toStdString(), value, numberStart) == std::errc() && std::isfinite (value);
         }
 
         /** The processor announces its preset folder on standard output; for a
