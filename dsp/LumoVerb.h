@@ -96,7 +96,13 @@ public:
         {
             initialised = true;
             setAlgorithm ((float) defaultAlgorithm);
+            return;
         }
+
+        // Much of what the update functions set depends on the sample rate
+        // (loop gains from decay times, filter corners), so a new preparation
+        // applies every value again.
+        applyCurrentValues();
     }
 
     /** Clears the signal state of every stage; settings stay. */
@@ -136,14 +142,7 @@ public:
         reset();
 
         prepareStages (spec);
-        parameterHandler->snapSmoothersToCurrentValues();
-
-        for (const auto& id : parameterHandler->getParameterIds())
-            if (id != "algorithm")
-                parameterHandler->forwardCurrentValue (id);
-
-        // The switch starts from silence, so the pre-delay takes its time at once.
-        preDelayMs.setCurrentAndTargetValue (preDelayMs.getTargetValue());
+        applyCurrentValues();
     }
 
     /** Processes one host block in place. A block longer than the prepared
@@ -171,6 +170,19 @@ public:
 
 private:
     //==============================================================================
+    /** Calls every update function with its parameter's present value. */
+    void applyCurrentValues()
+    {
+        parameterHandler->snapSmoothersToCurrentValues();
+
+        for (const auto& id : parameterHandler->getParameterIds())
+            if (id != "algorithm")
+                parameterHandler->forwardCurrentValue (id);
+
+        // After a switch or a new preparation the pre-delay takes its time at once.
+        preDelayMs.setCurrentAndTargetValue (preDelayMs.getTargetValue());
+    }
+
     void prepareStages (const juce::dsp::ProcessSpec& newSpec)
     {
         maximumBlockSize = newSpec.maximumBlockSize;

@@ -254,7 +254,7 @@ TEST (AlgorithmParameters, AHostPreparationKeepsModulationSpeedAndDampingCorners
         EXPECT_FLOAT_EQ (a.tail.sineLfo.frequency, 2.5f) << nameOf (c.algorithm);
         EXPECT_FLOAT_EQ (a.tail.cosineLfo.frequency, 2.5f) << nameOf (c.algorithm);
         EXPECT_NEAR (a.tail.sineLfo.depth, 2.0f * depth + 2.0f, 0.01f * depth + 0.01f) << nameOf (c.algorithm) << ": twice the samples, same share of the delay";
-        EXPECT_FLOAT_EQ (a.tail.feedback, feedback) << nameOf (c.algorithm) << ": the loop keeps its length in seconds";
+        EXPECT_NEAR (a.tail.feedback, feedback, 1.0e-4f * feedback) << nameOf (c.algorithm) << ": the loop keeps its length in seconds";
 
         // The damping corner stays where it was in hertz.
         const auto ringRate = c.algorithm == plate ? 48000.0 : 96000.0;

@@ -1,4 +1,6 @@
+#include "DecayAnalysis.h"
 #include "TestHelpers.h"
+#include "dsp/RandomSource.h"
 
 #include <gtest/gtest.h>
 
@@ -224,4 +226,49 @@ TEST (Engine, StartsWithoutSweepingTheSmoothedParameters)
 
     for (size_t i = 0; i < out.size(); ++i)
         ASSERT_NEAR (out[i], expected[i], 1.0e-5f) << "sample " << i;
+}
+
+TEST (Engine, ANewSampleRateKeepsTheDecayTime)
+{
+    // The same Hall prepared at 96 kHz directly, and at 48 kHz first then
+    // again at 96 kHz as a host does when its rate changes.
+    auto render = [] (bool preparedBefore)
+    {
+        RandomSource::ScopedFixedSeed seed (9);
+        LumoVerbAudioProcessor processor;
+        lumo::test::setPlain (processor.getValueTreeState(), "mix", 1.0f);
+
+        if (preparedBefore)
+        {
+            processor.prepareToPlay (48000.0, 512);
+            juce::AudioBuffer<float> warm (2, 512);
+            warm.clear();
+            juce::MidiBuffer midi;
+            processor.processBlock (warm, midi);
+        }
+
+        processor.prepareToPlay (96000.0, 512);
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        std::vector<float> out;
+
+        for (int b = 0; b < 96000 * 6 / 512; ++b)
+        {
+            block.clear();
+
+            if (b == 0)
+                block.setSample (0, 0, 1.0f);
+
+            processor.processBlock (block, midi);
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 512);
+        }
+
+        return lumo::analysis::measureDecayTime (out, 96000.0);
+    };
+
+    const auto fresh = render (false);
+    const auto reprepared = render (true);
+
+    ASSERT_GT (fresh, 1.0);
+    EXPECT_NEAR (reprepared, fresh, fresh * 0.05);
 }
