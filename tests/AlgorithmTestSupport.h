@@ -78,9 +78,10 @@ namespace algotest
     inline std::unique_ptr<LumoVerbAudioProcessor> makeProcessor (int numChannels,
                                                                   const std::map<juce::String, float>& values,
                                                                   int blockSize = 512,
-                                                                  double sampleRate = 48000.0)
+                                                                  double sampleRate = 48000.0,
+                                                                  const Edition& edition = Edition::full())
     {
-        auto proc = std::make_unique<LumoVerbAudioProcessor>();
+        auto proc = std::make_unique<LumoVerbAudioProcessor> (edition);
 
         const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         juce::AudioProcessor::BusesLayout layout;

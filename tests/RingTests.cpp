@@ -69,6 +69,17 @@ namespace
         ring.updateDampingFrequency (20000);
     }
 
+    /** One block with a little sound in it: from then on the ring holds sound,
+        and changes of its delays wait for the fade. */
+    template <typename Ring>
+    void letSoundIn (Ring& ring)
+    {
+        Block b;
+        b.data[0][0] = 1.0e-3f;
+        auto view = b.view();
+        ring.processBlock (view);
+    }
+
     float hadamardSign (size_t row, size_t column, bool flipped)
     {
         return (std::bitset<8> (row & column).count() % 2 == 0) != flipped ? 1.0f : -1.0f;
@@ -158,6 +169,7 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
     ring.feedback = 0.5f;
     ring.diffusor.maximumDelayRange = 200;
     ring.diffusor.refreshMaximumDelayRangeSize();
+    letSoundIn (ring);
 
     // What the algorithms do: new lengths written at once, applied by the ring at the fade's zero.
     const auto fadeLength = (int) std::floor (rate * 0.12);
@@ -204,6 +216,7 @@ TEST (DiffusionRing, CancellingTheFadeBeforeZeroAppliesNothing)
 {
     Tail ring (block, 0.02f);
     setUpTail (ring, 400.0f, 64);
+    letSoundIn (ring);
 
     ring.pendingDelay = 900.0f;
     ring.fadeGain.setTargetValue (0.0f);
@@ -434,6 +447,7 @@ TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
     Early ring (block, 0.0354f);
     setUpEarly (ring, 300.0f, 64);
     ring.feedback = 0.4f;
+    letSoundIn (ring);
 
     const auto fadeLength = (int) std::floor (rate * 0.08);
     ring.pendingDelay = 700.5f;
@@ -478,4 +492,51 @@ TEST (EarlyReflectionRing, ResetSilencesTheRing)
     ring.reset();
 
     EXPECT_TRUE (outputIsSilent (ring, 50));
+}
+
+TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
+{
+    // After a preparation or a reset nothing sounds, so nothing can click:
+    // the first sound must meet the requested delays and a full feedback.
+    Tail tail (block, 0.02f);
+    setUpTail (tail, 400.0f, 64);
+    tail.ringDelayTimes.fill (900.0f);
+    tail.sineDelayBase = tail.cosineDelayBase = 900.0f;
+    tail.pendingDelay = 900.0f;
+    tail.pendingDelayRange = 32.0f;
+    tail.fadeGain.setTargetValue (0.0f);
+
+    Early early (block, 0.0354f);
+    setUpEarly (early, 300.0f, 64);
+    early.pendingDelay = 700.0f;
+    early.fadeGain.setTargetValue (0.0f);
+
+    Block b;
+    b.data[0][0] = 1.0f;
+    auto view = b.view();
+    tail.processBlock (view);
+    EXPECT_EQ (tail.delays[0]->delay.samples, 900);
+    EXPECT_EQ (tail.diffusor.delayRange, 32);
+    EXPECT_FALSE (tail.fadeGain.isSmoothing());
+    EXPECT_EQ (tail.fadeGain.getCurrentValue(), 1.0f);
+    EXPECT_TRUE (tail.isHoldingSound());
+
+    b.clear();
+    b.data[0][0] = 1.0f;
+    early.processBlock (view);
+    EXPECT_EQ (early.delayLines[0]->delay.samples, 700);
+    EXPECT_EQ (early.fadeGain.getCurrentValue(), 1.0f);
+
+    // Once sound is in, the next request waits for the fade again; a reset makes the ring silent.
+    tail.pendingDelay = 500.0f;
+    tail.ringDelayTimes.fill (500.0f);
+    tail.fadeGain.setTargetValue (0.0f);
+    b.clear();
+    tail.processBlock (view);
+    EXPECT_EQ (tail.delays[0]->delay.samples, 900);
+
+    tail.reset();
+    EXPECT_FALSE (tail.isHoldingSound());
+    tail.processBlock (view);
+    EXPECT_EQ (tail.delays[0]->delay.samples, 500);
 }
