@@ -6,6 +6,7 @@
 // preset load, and the memory one instance holds.
 
 #include "processor/PluginProcessor.h"
+#include "SoundChecks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -163,11 +164,50 @@ namespace
     }
 }
 
+/** The listening figures that have targets: the endless decay fed without
+    pause, and the Plate's images of tones above the half rate's band. */
+static void printSoundChecks (bool quick)
+{
+    const auto minutes = quick ? 2.0 : 10.0;
+    std::printf ("\nendless decay, pink noise at -12 dBFS RMS, mix 100 %% (targets: endless at 1 min <= decay 0.97 + 3 dB;"
+                 " at %.0f min <= 1 min + 1 dB; a 0.5 s burst after 30 s within 6 dB of its first seconds)\n", minutes);
+
+    const std::pair<int, const char*> endlessCases[] = { { 0, "Hall" }, { 2, "Plate" }, { -1, "Plate edition" } };
+
+    for (const auto& [algorithm, name] : endlessCases)
+    {
+        const auto f = lumo::checks::measureEndlessDecay (algorithm, minutes);
+        std::printf ("  %-14s decay 0.97 %6.1f dBFS | endless 1 min %6.1f dBFS, %2.0f min %6.1f dBFS | burst %6.1f -> %6.1f dBFS after 30 s\n",
+                     name, f.finiteDb, f.oneMinuteDb, minutes, f.laterDb, f.burstStartDb, f.burstLateDb);
+        std::fflush (stdout);
+    }
+
+    std::printf ("\nplate images: sines at -6 dBFS peak from 12 kHz to Nyquist, loudest other component"
+                 " (target under -66 dBFS)\n");
+
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        for (const auto& [algorithm, name] : { std::pair<int, const char*> { 2, "Plate" }, { -1, "Plate edition" } })
+        {
+            const auto f = lumo::checks::measurePlateAliasing (algorithm, rate);
+            std::printf ("  %-14s %4.1f kHz: worst %6.1f dBFS (input %5.0f Hz)\n", name, rate / 1000.0, f.worstImageDb, f.worstInputHz);
+            std::fflush (stdout);
+        }
+    }
+}
+
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const auto quick = argc > 1 && std::string (argv[1]) == "--quick";
     const auto seconds = quick ? 2.0 : 20.0;
+
+    // --sound [--quick]: the listening figures alone.
+    if (argc > 1 && std::string (argv[1]) == "--sound")
+    {
+        printSoundChecks (argc > 2 && std::string (argv[2]) == "--quick");
+        return 0;
+    }
 
     // --profile NAME: one algorithm alone, stereo, 48 kHz, blocks of 512, for a profiler.
     if (argc > 2 && std::string (argv[1]) == "--profile")
@@ -242,5 +282,6 @@ int main (int argc, char** argv)
                      (double) residentKilobytes ("VmHWM:") / 1024.0);
     }
 
+    printSoundChecks (quick);
     return 0;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Delay.h"
+#include "BlockSilence.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
+#include "EndlessLevelRegulator.h"
+#include "LoopSettingsRamp.h"
 #include "TrigonometricLfo.h"
 
 #include "../processor/FloatCompare.h"
@@ -75,6 +78,9 @@ public:
 
         fadeGain.reset ((int) std::floor (sampleRate * fadeSeconds));
         fadeGain.setCurrentAndTargetValue (SampleType (1));
+        holdsSound = false;
+        loopSettings.prepare (sampleRate, blockSize);
+        endlessRegulator.prepare (sampleRate, blockSize);
     }
 
     /** Sizes the ring delays and the diffusor for ring delays up to `maximumDelay`
@@ -128,8 +134,12 @@ public:
         dampingFrequency = frequency;
         dampingFrequencySet = true;
         const auto corner = juce::jlimit (1.0, 0.499 * sampleRate, (double) frequency);
-        *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) corner);
-        damping.setCoefficients (*dampingCoefficients);
+
+        // A ring that holds sound glides to the new corner over the next blocks.
+        if (! holdsSound)
+            applyDampingCorner (corner);
+
+        loopSettings.setCornerTarget (corner, ! holdsSound);
     }
 
     void processBlock (juce::dsp::AudioBlock<SampleType>& block) noexcept
@@ -142,6 +152,32 @@ public:
         for (size_t c = 0; c < numChannels; ++c)
             channels[c] = block.getChannelPointer (c);
 
+        // Until sound first enters, nothing can click: requested delays and
+        // loop settings apply at once.
+        const auto wasSilent = ! holdsSound;
+
+        if (wasSilent)
+        {
+            if (fadeGain.getTargetValue() == SampleType (0))
+            {
+                applyPendingChanges();
+                fadeGain.setCurrentAndTargetValue (SampleType (1));
+            }
+
+            holdsSound = ! isSilent (channels, blockSize);
+        }
+
+        loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
+
+        if (double corner = 0.0; loopSettings.nextCorner (corner))
+            applyDampingCorner (corner);
+
+        // At a feedback of 1 the loop loses nothing; the regulator keeps it from
+        // growing without bound while it is fed, and is 1 below its ceiling.
+        const auto endless = feedback >= SampleType (1);
+        const auto regulation = endless ? (SampleType) endlessRegulator.getGain() : SampleType (1);
+        double loopPower = 0.0;
+
         Frame x {};
 
         for (size_t n = 0; n < blockSize; ++n)
@@ -151,11 +187,13 @@ public:
             if (fade == SampleType (0))
                 applyPendingChanges();
 
+            const auto intensity = loopSettings.nextIntensity();
+
             for (size_t j = 0; j < numChannels; ++j)
             {
                 const auto state = feedbackState[j];
                 const auto damped = damping.processSample (j, state);
-                x[j] = damped * dampingIntensity + (SampleType (1) - dampingIntensity) * state + channels[j][n];
+                x[j] = damped * intensity + (SampleType (1) - intensity) * state + channels[j][n];
             }
 
             for (size_t j = 0; j < plainDelayCount; ++j)
@@ -166,13 +204,17 @@ public:
 
             diffusor.process (x);
 
-            const auto gain = feedback * fade;
+            const auto gain = loopSettings.nextFeedback() * fade * regulation;
 
             for (size_t c = 0; c < numChannels; ++c)
             {
                 feedbackState[c] = x[c] * gain;
                 channels[c][n] = x[c];
             }
+
+            if (endless)
+                for (size_t c = 0; c < numChannels; ++c)
+                    loopPower += (double) x[c] * (double) x[c];
 
             // Each LFO recomputes on every second call: one call is dropped, the next one moves the delay.
             // The sweep stays around the lengths last applied, so new lengths wait for the fade like the others.
@@ -182,8 +224,18 @@ public:
             modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedCosineBase + cosineLfo.getNextLFOValue());
         }
 
+        if (endless)
+            endlessRegulator.update (loopPower / (double) (blockSize * numChannels), (double) loopDelay);
+        else
+            endlessRegulator.reset();
+
         damping.snapToZero();
     }
+
+    /** The loop level (RMS per channel) that an endless tail settles near when fed without pause. */
+    void setEndlessCeiling (float rms) noexcept { endlessRegulator.setCeiling (rms); }
+
+    const EndlessLevelRegulator& getEndlessRegulator() const noexcept { return endlessRegulator; }
 
     /** Silences the ring: delay contents, filter and interpolation states and
         the value waiting to re-enter the ring. Settings, the LFOs and the fade
@@ -203,7 +255,12 @@ public:
 
         diffusor.reset();
         feedbackState.fill (SampleType (0));
+        holdsSound = false;
+        endlessRegulator.reset();
     }
+
+    /** False from a preparation or reset until the first sound enters the ring. */
+    bool isHoldingSound() const noexcept { return holdsSound; }
 
     float currentDelay = 10.0f;
     float currentDelayRange = 10.0f;
@@ -240,6 +297,15 @@ public:
 
 private:
     bool dampingFrequencySet = false;
+    bool holdsSound = false;
+    LoopSettingsRamp<SampleType> loopSettings;
+    EndlessLevelRegulator endlessRegulator;
+
+    void applyDampingCorner (double hz) noexcept
+    {
+        *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) hz);
+        damping.setCoefficients (*dampingCoefficients);
+    }
     float appliedSineBase = 0.0f;   // the modulated lengths in use, until the next fade applies new ones
     float appliedCosineBase = 0.0f;
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "DelayLine.h"
+#include "BlockSilence.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
+#include "LoopSettingsRamp.h"
 
 #include "../processor/FloatCompare.h"
 
@@ -63,6 +65,8 @@ public:
 
         fadeGain.reset ((int) std::floor (sampleRate * fadeSeconds));
         fadeGain.setCurrentAndTargetValue (SampleType (1));
+        holdsSound = false;
+        loopSettings.prepare (sampleRate, blockSize);
     }
 
     /** Sizes the ring delays and the diffusor for ring delays up to `maximumDelay` samples. */
@@ -100,8 +104,12 @@ public:
         dampingFrequency = frequency;
         dampingFrequencySet = true;
         const auto corner = juce::jlimit (1.0, 0.499 * sampleRate, (double) frequency);
-        *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) corner);
-        damping.setCoefficients (*dampingCoefficients);
+
+        // A ring that holds sound glides to the new corner over the next blocks.
+        if (! holdsSound)
+            applyDampingCorner (corner);
+
+        loopSettings.setCornerTarget (corner, ! holdsSound);
     }
 
     void processBlock (juce::dsp::AudioBlock<SampleType>& block) noexcept
@@ -114,6 +122,26 @@ public:
         for (size_t c = 0; c < numChannels; ++c)
             channels[c] = block.getChannelPointer (c);
 
+        // Until sound first enters, nothing can click: requested delays and
+        // loop settings apply at once.
+        const auto wasSilent = ! holdsSound;
+
+        if (wasSilent)
+        {
+            if (fadeGain.getTargetValue() == SampleType (0))
+            {
+                applyPendingChanges();
+                fadeGain.setCurrentAndTargetValue (SampleType (1));
+            }
+
+            holdsSound = ! isSilent (channels, blockSize);
+        }
+
+        loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
+
+        if (double corner = 0.0; loopSettings.nextCorner (corner))
+            applyDampingCorner (corner);
+
         Frame v {};
 
         for (size_t n = 0; n < blockSize; ++n)
@@ -123,16 +151,18 @@ public:
             if (fade == SampleType (0))
                 applyPendingChanges();
 
+            const auto intensity = loopSettings.nextIntensity();
+
             for (size_t c = 0; c < numChannels; ++c)
             {
                 const auto recirculated = delayLines[c]->get();
                 const auto damped = damping.processSample (c, recirculated);
-                v[c] = damped * dampingIntensity + recirculated * (SampleType (1) - dampingIntensity) + channels[c][n];
+                v[c] = damped * intensity + recirculated * (SampleType (1) - intensity) + channels[c][n];
             }
 
             diffusor.process (v);
 
-            const auto gain = feedback * fade;
+            const auto gain = loopSettings.nextFeedback() * fade;
 
             for (size_t c = 0; c < numChannels; ++c)
             {
@@ -152,7 +182,11 @@ public:
             line->clear();
 
         diffusor.reset();
+        holdsSound = false;
     }
+
+    /** False from a preparation or reset until the first sound enters the ring. */
+    bool isHoldingSound() const noexcept { return holdsSound; }
 
     float currentDelay = 100.0f;
     float currentDelayRange = 100.0f;
@@ -189,4 +223,12 @@ private:
     }
 
     bool dampingFrequencySet = false;
+    bool holdsSound = false;
+    LoopSettingsRamp<SampleType> loopSettings;
+
+    void applyDampingCorner (double hz) noexcept
+    {
+        *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) hz);
+        damping.setCoefficients (*dampingCoefficients);
+    }
 };

@@ -21,6 +21,7 @@ public:
         v.tailGainFactor = SampleType (0.7);
         v.tailTap = 1;
         v.endlessAtFullDecay = true;
+        v.endlessCeilingDb = 2.0f;
         v.earlyDampingFollowsIntensity = true;
         return v;
     }

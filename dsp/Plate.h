@@ -37,6 +37,7 @@ public:
         v.tailSpread = 0.0354f;
         v.tailTap = 2;
         v.endlessAtFullDecay = true;
+        v.endlessCeilingDb = -9.0f;
         v.earlyDampingFollowsIntensity = true;
         v.ringBlockSize = plateBlockLength;
         return v;
@@ -88,6 +89,7 @@ public:
         const juce::dsp::ProcessSpec internalSpec { (double) internalSampleRate, internalMaxBlock, spec.numChannels };
         this->earlyReflections.prepare (internalSpec);
         this->tail.prepare (internalSpec);
+        this->tail.setEndlessCeiling (juce::Decibels::decibelsToGain (Rings::voicing.endlessCeilingDb));
 
         // The tail's preparation restarts its LFOs; a new host block size or rate
         // must not change their speed.

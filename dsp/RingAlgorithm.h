@@ -47,6 +47,7 @@ public:
         SampleType tailGainFactor = 1;     // sum of taps: outputLevel * 0.9 * this
         size_t tailTap = 1;                // first tail channel tapped for the left output
         bool endlessAtFullDecay = false;   // decay at 1 makes the tail recirculate without loss
+        float endlessCeilingDb = -20.0f;   // loop level (RMS per channel) an endless tail settles near when fed
         bool earlyDampingFollowsIntensity = false; // the damping intensity acts on the early reflections too
         unsigned long ringBlockSize = 32;  // samples per ring call
     };
@@ -79,6 +80,7 @@ public:
 
         earlyReflections.prepare (spec);
         tail.prepare (spec);
+        tail.setEndlessCeiling (juce::Decibels::decibelsToGain (voicing.endlessCeilingDb));
 
         // The tail's preparation restarts its LFOs; a new host block size or rate
         // must not change their speed.
