@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BinaryToBufferLoader.h"
+#include "HalfRateDecimator.h"
 #include "RingAlgorithm.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -11,7 +12,8 @@
 #include <memory>
 
 /** The plate. The rings run at half the host rate: the input is low-passed
-    (eighth-order Butterworth), decimated by two, and the output brought back
+    (eighth-order Butterworth, the plate's tone), decimated by two through a
+    linear-phase filter that keeps the top octave from folding back, and the output brought back
     by a two-times half-band upsampler. Ahead of the rings the decimated input
     is convolved with the first milliseconds of a recorded steel plate, time-
     scaled and trimmed by `size`, and blended with the unconvolved input by
@@ -66,6 +68,8 @@ public:
         loadedSize = size;
 
         prepareAntiAliasFilters (spec);
+        decimator.prepare (spec.sampleRate);
+        decimator.setNumChannels (spec.numChannels);
 
         upsampler = std::make_unique<juce::dsp::Oversampling<SampleType>> (spec.numChannels, 1,
                                                                           juce::dsp::Oversampling<SampleType>::filterHalfBandPolyphaseIIR,
@@ -102,6 +106,13 @@ public:
 
         this->decayValue = this->parameterHandler->getRawValuePointer ("decay");
         characterValue = this->parameterHandler->getRawValuePointer ("character");
+
+        const auto startGains = characterInputGains (characterValue != nullptr ? characterValue->load (std::memory_order_relaxed) : 0.5f,
+                                                     characterDefault);
+        dryInputGain.reset ((double) internalSampleRate, characterGlideSeconds);
+        wetInputGain.reset ((double) internalSampleRate, characterGlideSeconds);
+        dryInputGain.setCurrentAndTargetValue (startGains.dry);
+        wetInputGain.setCurrentAndTargetValue (startGains.wet);
         registerUpdateFunctions();
     }
 
@@ -115,8 +126,8 @@ public:
         const auto n = plateBlockSize;
         const auto gains = characterInputGains (characterValue != nullptr ? characterValue->load (std::memory_order_relaxed) : 0.5f,
                                                 characterDefault);
-        const auto dryInput = gains.dry;
-        const auto wetInput = gains.wet;
+        dryInputGain.setTargetValue (gains.dry);
+        wetInputGain.setTargetValue (gains.wet);
 
         for (size_t i = 0; i < numChannels; ++i)
         {
@@ -124,15 +135,30 @@ public:
             antiAliasFilters[i].process (juce::dsp::ProcessContextReplacing<SampleType> (channel));
         }
 
-        const auto* left = block.getChannelPointer (0);
-        const auto* right = block.getChannelPointer (numChannels - 1);
+        // Down to the rings' rate, without letting the top octave fold back.
+        std::array<std::array<SampleType, plateBlockLength>, 2> decimated;
+
+        for (size_t i = 0; i < numChannels; ++i)
+            decimator.process (i, block.getChannelPointer (i), decimated[i].data(), n);
+
+        const auto* left = decimated[0].data();
+        const auto* right = decimated[numChannels - 1].data();
         auto* internal0 = this->internalBlock.getChannelPointer (0);
         auto* internal1 = this->internalBlock.getChannelPointer (1);
 
+        // A new character glides over a few milliseconds.
+        std::array<SampleType, plateBlockLength> dryGains, wetGains;
+
         for (size_t k = 0; k < n; ++k)
         {
-            internal0[k] = left[2 * k] * wetInput;
-            internal1[k] = right[2 * k] * wetInput;
+            dryGains[k] = dryInputGain.getNextValue();
+            wetGains[k] = wetInputGain.getNextValue();
+        }
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            internal0[k] = left[k] * wetGains[k];
+            internal1[k] = right[k] * wetGains[k];
         }
 
         auto convolved = this->internalBlock.getSubsetChannelBlock (0, numChannels);
@@ -140,8 +166,8 @@ public:
 
         for (size_t k = 0; k < n; ++k)
         {
-            internal0[k] += left[2 * k] * dryInput;
-            internal1[k] += right[2 * k] * dryInput;
+            internal0[k] += left[k] * dryGains[k];
+            internal1[k] += right[k] * dryGains[k];
         }
 
         for (size_t ch = 2; ch < numInternalChannels; ++ch)
@@ -181,6 +207,8 @@ public:
 
         for (auto& chain : antiAliasFilters)
             chain.reset();
+
+        decimator.reset();
 
         convolution.reset();
     }
@@ -242,6 +270,9 @@ public:
     int antiAliasOrder = 8;
     std::array<FilterChain, 2> antiAliasFilters;
     std::unique_ptr<juce::dsp::Oversampling<SampleType>> upsampler;
+    HalfRateDecimator<SampleType> decimator;
+    static constexpr double characterGlideSeconds = 0.02;
+    juce::SmoothedValue<SampleType, juce::ValueSmoothingTypes::Linear> dryInputGain, wetInputGain;
     SampleType characterDefault = SampleType (0.35);
 
 protected:
