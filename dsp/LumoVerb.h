@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -79,7 +80,7 @@ public:
                                                                                            algorithmNames,
                                                                                            (int) defaultAlgorithm,
                                                                                            juce::AudioParameterChoiceAttributes().withLabel ("selected")),
-                                            { [this] (float v) { setAlgorithm (v); } });
+                                            { [this] (float v) { switchAlgorithm (v); } });
         }
 
         parameterHandler->initiate();
@@ -122,6 +123,10 @@ public:
         tiltFilter.reset();
         mixer.reset();
         ducker.reset();
+
+        fadingAlgorithm = noAlgorithm;
+        hasProcessed = false;
+        inputIsSounding = false;
     }
 
     /** Makes the algorithm round(value) active. A hard switch: every stage is
@@ -130,13 +135,7 @@ public:
         from the parameter poll; it allocates. */
     void setAlgorithm (float value)
     {
-        const auto rounded = std::round (value);
-        const auto index = std::isfinite (rounded) && rounded > 0.0f ? (size_t) std::min (rounded, 1.0e6f) : (size_t) 0;
-
-        if (index > 3)
-            std::cout << "Unused algorithm selection index " << value << std::endl;
-
-        selectedAlgorithm = std::min (index, (size_t) 3);
+        selectedAlgorithm = algorithmIndexFor (value);
         activeAlgorithm = edition.plateOnly ? 0 : selectedAlgorithm;
 
         reset();
@@ -144,6 +143,55 @@ public:
         prepareStages (spec);
         applyCurrentValues();
     }
+
+    /** A change of the `algorithm` parameter while audio runs. The new algorithm
+        starts from silence with every value applied, as after `setAlgorithm`,
+        but nothing is cut: the old algorithm keeps running on the same input
+        while its output fades out over `switchFadeSeconds`, and the new one's
+        input fades in over the same time when sound is arriving. The pre-delay
+        and the tone and ducking stages keep their state. Before any audio has
+        run this is `setAlgorithm`. Allocates, on the audio thread. */
+    void switchAlgorithm (float value)
+    {
+        const auto index = algorithmIndexFor (value);
+
+        if (! hasProcessed || edition.plateOnly)
+        {
+            setAlgorithm (value);
+            return;
+        }
+
+        if (index == activeAlgorithm)
+            return;
+
+        fadingAlgorithm = activeAlgorithm;
+        switchFadePosition = 0;
+        inputFadePosition = inputIsSounding ? 0 : switchFadeLength;
+        selectedAlgorithm = activeAlgorithm = index;
+
+        parameterHandler->clearUpdateFunctions();
+        registerUpdateFunctions();
+
+        for (size_t slot = 0; slot < algorithms.size(); ++slot)
+        {
+            if (slot == fadingAlgorithm)
+                continue;
+
+            algorithms[slot]->reset();
+            algorithms[slot]->prepare (spec);
+        }
+
+        parameterHandler->snapSmoothersToCurrentValues();
+
+        for (const auto& id : parameterHandler->getParameterIds())
+            if (id != "algorithm")
+                parameterHandler->forwardCurrentValue (id);
+    }
+
+    static constexpr double switchFadeSeconds = 0.01;
+
+    /** True while an old algorithm's tail is still fading out. */
+    bool isSwitching() const noexcept { return fadingAlgorithm != noAlgorithm; }
 
     /** Processes one host block in place. A block longer than the prepared
         maximum is processed in pieces of at most that length. */
@@ -169,6 +217,20 @@ public:
     const juce::dsp::ProcessSpec& getSpec() const noexcept { return spec; }
 
 private:
+    static constexpr size_t noAlgorithm = std::numeric_limits<size_t>::max();
+
+    /** round(value) limited to 0..3; says so if the value names no algorithm. */
+    static size_t algorithmIndexFor (float value)
+    {
+        const auto rounded = std::round (value);
+        const auto index = std::isfinite (rounded) && rounded > 0.0f ? (size_t) std::min (rounded, 1.0e6f) : (size_t) 0;
+
+        if (index > 3)
+            std::cout << "Unused algorithm selection index " << value << std::endl;
+
+        return std::min (index, (size_t) 3);
+    }
+
     //==============================================================================
     /** Calls every update function with its parameter's present value. */
     void applyCurrentValues()
@@ -225,6 +287,11 @@ private:
         mixer.prepare (spec);
 
         preDelayMs.reset ((int) std::floor (preDelayGlideSeconds * spec.sampleRate));
+
+        switchFadeLength = std::max (1, (int) std::round (switchFadeSeconds * spec.sampleRate));
+        fadingAlgorithm = noAlgorithm;
+        hasProcessed = false;
+        inputIsSounding = false;
     }
 
     void prepareBlockAdapter()
@@ -265,7 +332,7 @@ private:
         handler.addUpdateFunction ("predelayMs", [this] (float v) { preDelayMs.setTargetValue ((double) v); });
 
         if (! edition.plateOnly)
-            handler.addUpdateFunction ("algorithm", [this] (float v) { setAlgorithm (v); });
+            handler.addUpdateFunction ("algorithm", [this] (float v) { switchAlgorithm (v); });
 
         handler.addUpdateFunction ("highCut", [this] (float v)
         {
@@ -418,7 +485,7 @@ private:
                     channels[c] = ring[c].data() + currentBlockStart;
 
                 juce::dsp::AudioBlock<SampleType> currentBlock (channels.data(), numChannels, internalBlockLength);
-                algorithms[activeAlgorithm]->process (currentBlock);
+                processAlgorithms (currentBlock);
                 positionInBlock = 0;
             }
             else if (positionInBlock == internalBlockLength)
@@ -431,6 +498,65 @@ private:
                 break;
             }
         }
+    }
+
+    /** One 32-sample block through the active algorithm and, during a switch,
+        through the one fading out. */
+    void processAlgorithms (juce::dsp::AudioBlock<SampleType>& block)
+    {
+        const auto numChannels = block.getNumChannels();
+        hasProcessed = true;
+
+        inputIsSounding = false;
+
+        for (size_t c = 0; c < numChannels; ++c)
+            inputIsSounding = inputIsSounding || block.getSample ((int) c, (int) internalBlockLength - 1) != SampleType (0);
+
+        if (fadingAlgorithm == noAlgorithm)
+        {
+            algorithms[activeAlgorithm]->process (block);
+            return;
+        }
+
+        std::array<SampleType*, 2> scratchChannels { fadeScratch[0].data(), fadeScratch[1].data() };
+        juce::dsp::AudioBlock<SampleType> scratch (scratchChannels.data(), numChannels, internalBlockLength);
+        scratch.copyFrom (block);
+        algorithms[fadingAlgorithm]->process (scratch);
+
+        // Raised-cosine fades: out for the old algorithm, in for the new one's input.
+        const auto gainAt = [this] (int position)
+        {
+            const auto x = juce::jlimit (0.0, 1.0, (double) position / (double) switchFadeLength);
+            return (SampleType) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * x));
+        };
+
+        if (inputFadePosition < switchFadeLength)
+        {
+            for (size_t i = 0; i < internalBlockLength; ++i)
+            {
+                const auto g = gainAt (inputFadePosition + (int) i);
+
+                for (size_t c = 0; c < numChannels; ++c)
+                    block.getChannelPointer (c)[i] *= g;
+            }
+
+            inputFadePosition += (int) internalBlockLength;
+        }
+
+        algorithms[activeAlgorithm]->process (block);
+
+        for (size_t i = 0; i < internalBlockLength; ++i)
+        {
+            const auto g = SampleType (1) - gainAt (switchFadePosition + (int) i);
+
+            for (size_t c = 0; c < numChannels; ++c)
+                block.getChannelPointer (c)[i] += g * fadeScratch[c][i];
+        }
+
+        switchFadePosition += (int) internalBlockLength;
+
+        if (switchFadePosition >= switchFadeLength)
+            fadingAlgorithm = noAlgorithm;
     }
 
     //==============================================================================
@@ -465,6 +591,15 @@ private:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> preDelayMs;
     size_t activeAlgorithm = 0;
     size_t selectedAlgorithm = 0; // the algorithm index whose range values are in use
+
+    // Algorithm switch while audio runs.
+    size_t fadingAlgorithm = noAlgorithm;
+    int switchFadeLength = 1;
+    int switchFadePosition = 0;
+    int inputFadePosition = 0;
+    bool hasProcessed = false;
+    bool inputIsSounding = false;
+    std::array<std::array<SampleType, internalBlockLength>, 2> fadeScratch {};
 
     JUCE_DECLARE_NON_COPYABLE (LumoVerb)
 };

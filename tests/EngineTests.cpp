@@ -180,7 +180,7 @@ TEST (Engine, PreDelayGlidesToANewTimeOverAThirdOfASecond)
     EXPECT_GE (delays.size(), 15u);
 }
 
-TEST (Engine, AlgorithmSwitchSilencesTheOldTailAndAppliesTheNewTilt)
+TEST (Engine, AlgorithmSwitchCrossesOverWithoutAStepAndAppliesTheNewTilt)
 {
     FlatFrame frame (1.0f, 100.0f, 480);
     const auto tone = lumo::test::sine (48000, 10000.0, rate, 0.25f);
@@ -191,8 +191,20 @@ TEST (Engine, AlgorithmSwitchSilencesTheOldTailAndAppliesTheNewTilt)
     frame.set ("algorithm", 0.0f); // Hall: the middle of the tilt knob is slightly dark
     const auto hall = frame.runMono (tone, 480);
 
-    EXPECT_EQ (lumo::test::peak (hall, 0, 32 + 4800), 0.0f) << "the old tail and pre-delay contents are gone";
-    EXPECT_GT (lumo::test::peak (hall, 32 + 4800, 32 + 4900), 0.1f);
+    // Both slots pass the same signal through: fading one out while the other
+    // fades in must leave it whole, without a step, a gap or a doubling.
+    const auto largestStep = [] (const std::vector<float>& x, size_t from, size_t to)
+    {
+        float step = 0.0f;
+
+        for (size_t i = from + 1; i < to; ++i)
+            step = std::max (step, std::abs (x[i] - x[i - 1]));
+
+        return step;
+    };
+
+    EXPECT_LT (largestStep (hall, 0, 4800), 1.2f * largestStep (air, 24000, 48000));
+    EXPECT_GT (lumo::test::peak (hall, 0, 4800), 0.8f * airLevel) << "the pre-delayed sound is not dropped";
 
     const auto hallLevel = lumo::test::peak (hall, 24000);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (hallLevel / airLevel), -1.2f, 0.2f);
