@@ -17,7 +17,7 @@ template <typename SampleType>
 class LoopSettingsRamp
 {
 public:
-    static constexpr double rampSeconds = 0.02;
+    static constexpr double rampSeconds = 0.05;
 
     void prepare (double sampleRate, size_t blockSize)
     {

@@ -37,7 +37,6 @@ class LumoVerb
 {
 public:
     using Algorithm = AbstractAlgorithm<SampleType, 2, 8, 8>;
-    using Filter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<SampleType>, juce::dsp::IIR::Coefficients<SampleType>>;
 
     using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (int, std::shared_ptr<LumoVerbParameterHandler>, const ParameterRangeValues::ValueSet&)>;
 
@@ -60,9 +59,10 @@ public:
         ducker.setAttack (1.0f);
         ducker.setRelease (100.0f);
 
-        // Pass-through until the first update sets the real cut-off frequencies.
-        for (auto* filter : { &highCut, &lowCut })
-            filter->state = new juce::dsp::IIR::Coefficients<SampleType> (1, 0, 1, 0);
+        // Topology-preserving first-order filters: their state keeps its meaning
+        // while the corner glides, so a moving cut-off does not click.
+        highCut.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
+        lowCut.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
 
         mixer.reset();
 
@@ -243,6 +243,53 @@ private:
 
         // After a switch or a new preparation the pre-delay takes its time at once.
         preDelayMs.setCurrentAndTargetValue (preDelayMs.getTargetValue());
+        snapToneStage();
+    }
+
+    /** The tone and ducking stages take their present settings at once. */
+    void snapToneStage()
+    {
+        highCutHz.setCurrentAndTargetValue (highCutHz.getTargetValue());
+        lowCutHz.setCurrentAndTargetValue (lowCutHz.getTargetValue());
+        tiltAmount.setCurrentAndTargetValue (tiltAmount.getTargetValue());
+        applyToneSettings();
+        ducker.snapToSettings();
+    }
+
+    void applyToneSettings()
+    {
+        highCut.setCutoffFrequency ((SampleType) highCutHz.getCurrentValue());
+        lowCut.setCutoffFrequency ((SampleType) lowCutHz.getCurrentValue());
+        tiltFilter.updateTilt (tiltAmount.getCurrentValue());
+    }
+
+    /** Tilt, high cut and low cut. While a setting glides, the block is taken
+        in short steps with the coefficients moved between them. */
+    void processToneStage (juce::dsp::AudioBlock<SampleType>& block)
+    {
+        if (! (highCutHz.isSmoothing() || lowCutHz.isSmoothing() || tiltAmount.isSmoothing()))
+        {
+            juce::dsp::ProcessContextReplacing<SampleType> context (block);
+            tiltFilter.process (context);
+            highCut.process (context);
+            lowCut.process (context);
+            return;
+        }
+
+        for (size_t start = 0; start < block.getNumSamples(); start += toneGlideStep)
+        {
+            const auto length = std::min (toneGlideStep, block.getNumSamples() - start);
+            highCutHz.skip ((int) length);
+            lowCutHz.skip ((int) length);
+            tiltAmount.skip ((int) length);
+            applyToneSettings();
+
+            auto part = block.getSubBlock (start, length);
+            juce::dsp::ProcessContextReplacing<SampleType> context (part);
+            tiltFilter.process (context);
+            highCut.process (context);
+            lowCut.process (context);
+        }
     }
 
     void prepareStages (const juce::dsp::ProcessSpec& newSpec)
@@ -287,6 +334,9 @@ private:
         mixer.prepare (spec);
 
         preDelayMs.reset ((int) std::floor (preDelayGlideSeconds * spec.sampleRate));
+        highCutHz.reset (spec.sampleRate, toneGlideSeconds);
+        lowCutHz.reset (spec.sampleRate, toneGlideSeconds);
+        tiltAmount.reset (spec.sampleRate, toneGlideSeconds);
 
         switchFadeLength = std::max (1, (int) std::round (switchFadeSeconds * spec.sampleRate));
         fadingAlgorithm = noAlgorithm;
@@ -334,15 +384,8 @@ private:
         if (! edition.plateOnly)
             handler.addUpdateFunction ("algorithm", [this] (float v) { switchAlgorithm (v); });
 
-        handler.addUpdateFunction ("highCut", [this] (float v)
-        {
-            *highCut.state = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (spec.sampleRate, cutoffFrequency (v));
-        });
-
-        handler.addUpdateFunction ("lowCut", [this] (float v)
-        {
-            *lowCut.state = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderHighPass (spec.sampleRate, cutoffFrequency (v));
-        });
+        handler.addUpdateFunction ("highCut", [this] (float v) { highCutHz.setTargetValue (cutoffFrequency (v)); });
+        handler.addUpdateFunction ("lowCut", [this] (float v) { lowCutHz.setTargetValue (cutoffFrequency (v)); });
 
         handler.addUpdateFunction ("mix", [this] (float v) { mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, v)); });
 
@@ -365,7 +408,7 @@ private:
 
         handler.addUpdateFunction ("tilt", [this, tiltDefault] (float v)
         {
-            tiltFilter.updateTilt (Algorithm::curve (v, tiltDefault));
+            tiltAmount.setTargetValue (Algorithm::curve (v, tiltDefault));
         });
     }
 
@@ -390,10 +433,7 @@ private:
         processPreDelay (block);
         processBlockAdapter (block);
 
-        juce::dsp::ProcessContextReplacing<SampleType> context (block);
-        tiltFilter.process (context);
-        highCut.process (context);
-        lowCut.process (context);
+        processToneStage (block);
 
         std::array<SampleType*, 2> dryChannels { dryBuffer[0].data(), dryBuffer[1].data() };
         const auto dryBlock = juce::dsp::AudioBlock<SampleType> (dryChannels.data(), numChannels, numSamples);
@@ -578,8 +618,8 @@ private:
     bool initialised = false;
     size_t defaultAlgorithm = 0;
     std::vector<std::unique_ptr<Algorithm>> algorithms;
-    Filter highCut;
-    Filter lowCut;
+    juce::dsp::FirstOrderTPTFilter<SampleType> highCut;
+    juce::dsp::FirstOrderTPTFilter<SampleType> lowCut;
     TiltFilter tiltFilter;
     SidechainCompressor ducker;
     juce::dsp::ProcessSpec spec { 44100.0, 0, 2 };
@@ -589,6 +629,12 @@ private:
     juce::dsp::DryWetMixer<SampleType> mixer;
     std::vector<SampleType> preDelaySamples;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> preDelayMs;
+
+    // The tone stage glides to new settings instead of stepping its coefficients.
+    static constexpr double toneGlideSeconds = 0.06;
+    static constexpr size_t toneGlideStep = 2;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Multiplicative> highCutHz { 22000.0 }, lowCutHz { 1.0 };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> tiltAmount { 0.5f };
     size_t activeAlgorithm = 0;
     size_t selectedAlgorithm = 0; // the algorithm index whose range values are in use
 

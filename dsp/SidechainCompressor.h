@@ -24,12 +24,28 @@ public:
     {
         sampleRate = (float) spec.sampleRate;
         envelopeFilter.prepare (spec);
+        thresholdGlide.reset (spec.sampleRate, glideSeconds);
+        ratioGlide.reset (spec.sampleRate, glideSeconds);
+        thresholdGlide.setCurrentAndTargetValue (thresholdDb);
+        ratioGlide.setCurrentAndTargetValue (ratio);
         update();
         reset();
     }
 
-    void setThreshold (float dB)  { thresholdDb = dB; update(); }
-    void setRatio (float r)       { ratio = r; update(); }
+    /** Threshold and ratio glide to new values over `glideSeconds` once prepared,
+        so the gain never jumps when the ducking amount is turned. */
+    void setThreshold (float dB)  { thresholdDb = dB; thresholdGlide.setTargetValue (dB); update(); }
+    void setRatio (float r)       { ratio = r; ratioGlide.setTargetValue (r); update(); }
+
+    static constexpr double glideSeconds = 0.1;
+
+    /** Takes the set threshold and ratio at once, without a glide. */
+    void snapToSettings()
+    {
+        thresholdGlide.setCurrentAndTargetValue (thresholdDb);
+        ratioGlide.setCurrentAndTargetValue (ratio);
+        update();
+    }
     void setAttack (float ms)     { attackMs = ms; update(); }
     void setRelease (float ms)    { releaseMs = ms; update(); }
 
@@ -41,32 +57,51 @@ public:
     {
         const auto numSamples = detector.getNumSamples();
         const auto numChannels = std::min ({ detector.getNumChannels(), signal.getNumChannels(), (size_t) 2 });
+        std::array<float, 2> drySum {}, wetSum {}, gainSum {};
 
-        for (size_t c = 0; c < numChannels; ++c)
+        // While the threshold or ratio glides, short steps with the gain computer moved between them.
+        const auto gliding = thresholdGlide.isSmoothing() || ratioGlide.isSmoothing();
+        const auto step = gliding ? glideStep : numSamples;
+
+        for (size_t start = 0; start < numSamples; start += step)
         {
-            const auto* dry = detector.getChannelPointer (c);
-            auto* wet = signal.getChannelPointer (c);
-            float drySum = 0.0f, wetSum = 0.0f, gainSum = 0.0f;
+            const auto length = std::min (step, numSamples - start);
 
-            for (size_t i = 0; i < numSamples; ++i)
+            if (gliding)
             {
-                const auto d = dry[i];
-                const auto w = wet[i];
-                drySum += d * d;
-                wetSum += w * w;
-
-                const auto env = envelopeFilter.processSample ((int) c, std::abs (d));
-                const auto gain = env < threshold ? 1.0f : std::pow (env * thresholdInverse, ratioInverse - 1.0f);
-
-                gainSum += gain;
-                wet[i] = w * gain;
+                thresholdGlide.skip ((int) length);
+                ratioGlide.skip ((int) length);
+                updateGainComputer (thresholdGlide.getCurrentValue(), ratioGlide.getCurrentValue());
             }
 
-            if (numSamples > 0)
+            for (size_t c = 0; c < numChannels; ++c)
             {
-                dryRms[c] = std::sqrt (drySum / (float) numSamples);
-                wetRms[c] = std::sqrt (wetSum / (float) numSamples);
-                averageGain[c] = gainSum / (float) numSamples;
+                const auto* dry = detector.getChannelPointer (c) + start;
+                auto* wet = signal.getChannelPointer (c) + start;
+
+                for (size_t i = 0; i < length; ++i)
+                {
+                    const auto d = dry[i];
+                    const auto w = wet[i];
+                    drySum[c] += d * d;
+                    wetSum[c] += w * w;
+
+                    const auto env = envelopeFilter.processSample ((int) c, std::abs (d));
+                    const auto gain = env < threshold ? 1.0f : std::pow (env * thresholdInverse, ratioInverse - 1.0f);
+
+                    gainSum[c] += gain;
+                    wet[i] = w * gain;
+                }
+            }
+        }
+
+        if (numSamples > 0)
+        {
+            for (size_t c = 0; c < numChannels; ++c)
+            {
+                dryRms[c] = std::sqrt (drySum[c] / (float) numSamples);
+                wetRms[c] = std::sqrt (wetSum[c] / (float) numSamples);
+                averageGain[c] = gainSum[c] / (float) numSamples;
             }
         }
     }
@@ -85,12 +120,23 @@ public:
     std::array<float, 2> averageGain {};
 
 private:
+    static constexpr size_t glideStep = 1;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> thresholdGlide { 0.0f }, ratioGlide { 1.0f };
+
     void update()
     {
-        threshold = thresholdDb > -200.0f ? std::pow (10.0f, thresholdDb / 20.0f) : 0.0f;
-        thresholdInverse = 1.0f / threshold;
-        ratioInverse = 1.0f / ratio;
+        // Until prepared, and after a glide has arrived, the values apply as set.
+        if (! (thresholdGlide.isSmoothing() || ratioGlide.isSmoothing()))
+            updateGainComputer (thresholdDb, ratio);
+
         envelopeFilter.setAttackTime (attackMs);
         envelopeFilter.setReleaseTime (releaseMs);
+    }
+
+    void updateGainComputer (float dB, float r) noexcept
+    {
+        threshold = dB > -200.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
+        thresholdInverse = 1.0f / threshold;
+        ratioInverse = 1.0f / r;
     }
 };

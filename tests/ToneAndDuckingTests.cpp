@@ -134,8 +134,8 @@ TEST (Ducking, SpeedSetsAttackAndReleaseAndSilenceLetsGo)
 TEST (Ducking, StatisticsPerChannelAndMonoLeavesTheSecondAlone)
 {
     SidechainCompressor ducker;
+    applyAmount (ducker, 0.5f); // set before preparing: no glide
     ducker.prepare ({ 48000.0, 64, 1 });
-    applyAmount (ducker, 0.5f);
 
     std::vector<float> detector (64, 0.5f), wet (64, 0.25f);
     float* d[] = { detector.data() };
@@ -148,4 +148,45 @@ TEST (Ducking, StatisticsPerChannelAndMonoLeavesTheSecondAlone)
     EXPECT_LT (ducker.averageGain[0], 1.0f);
     EXPECT_EQ (ducker.dryRms[1], 0.0f);
     EXPECT_EQ (ducker.averageGain[1], 0.0f);
+}
+
+TEST (Ducking, ANewAmountGlidesInsteadOfJumping)
+{
+    // A wet signal held at 1 under a loud detector: the gain follows a new
+    // amount within the glide, sample by sample, without a step.
+    SidechainCompressor ducker;
+    applyAmount (ducker, 1.0f);
+    ducker.prepare ({ 48000.0, 480, 1 });
+
+    const auto run = [&ducker] (int blocks)
+    {
+        std::vector<float> gains;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::vector<float> detector (480, 0.5f), wet (480, 1.0f);
+            float* d[] = { detector.data() };
+            float* w[] = { wet.data() };
+            juce::dsp::AudioBlock<float> wetBlock (w, 1, 480);
+            ducker.process (juce::dsp::AudioBlock<const float> (d, 1, 480), wetBlock);
+            gains.insert (gains.end(), wet.begin(), wet.end());
+        }
+
+        return gains;
+    };
+
+    const auto held = run (20).back();
+    applyAmount (ducker, 0.2f);
+    const auto moving = run (20);
+
+    EXPECT_FLOAT_EQ (held, 1.0f) << "at full amount the threshold sits at full scale: no ducking";
+    EXPECT_NEAR (moving.front(), held, 0.01f) << "no jump at the change";
+    EXPECT_LT (moving.back(), 0.1f * held) << "the new amount arrives";
+
+    float largestStep = 0.0f;
+
+    for (size_t i = 1; i < moving.size(); ++i)
+        largestStep = std::max (largestStep, std::abs (moving[i] - moving[i - 1]));
+
+    EXPECT_LT (largestStep, 0.01f * held);
 }
