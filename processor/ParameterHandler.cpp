@@ -226,7 +226,15 @@ void ParameterHandler::forwardCurrentValue (const std::string& id)
         return;
 
     if (auto* raw = rawValues[(size_t) index])
-        callUpdateFunctions (index, raw->load (std::memory_order_relaxed));
+    {
+        // Remember what the engine now has, so that the next poll compares with
+        // it. A value restored between this and the next poll (a host setting
+        // its saved state after preparing) is then seen as a change, even if
+        // it equals what the poll last saw before.
+        const auto value = raw->load (std::memory_order_relaxed);
+        lastValues[(size_t) index] = value;
+        callUpdateFunctions (index, value);
+    }
 }
 
 float ParameterHandler::getRawValue (const std::string& id) const
