@@ -126,25 +126,16 @@ const ParameterRangeValues::ValueSet* LumoVerbParameterHandler::currentSet() con
 
 float LumoVerbParameterHandler::stringToFloat (const juce::String& text)
 {
-    const auto utf8 = text.toStdString();
-    float value = 0.0f;
-    size_t numberStart = 0;
-    const auto error = lumo::readLeadingFloat (utf8, value, numberStart);
+    const auto number = lumo::LeadingNumber::read (text);
 
-    const char* reason = nullptr;
+    if (number.isFinite())
+        return number.value;
 
-    if (error == std::errc::invalid_argument)
-        reason = "no number in the text";
-    else if (error == std::errc::result_out_of_range || ! std::isfinite (value))
-        reason = "number outside the range of float";
-
-    if (reason != nullptr)
-    {
-        std::cerr << "Invalid input: " << reason << " (\"" << utf8 << "\")" << std::endl;
-        return 0.0f;
-    }
-
-    return value;
+    const auto* reason = number.status == lumo::LeadingNumber::Status::none       ? "no number in the text"
+                       : number.status == lumo::LeadingNumber::Status::notFinite ? "not a finite number"
+                                                                                  : "number outside the range of float";
+    std::cerr << "Invalid input: " << reason << " (\"" << text.toStdString() << "\")" << std::endl;
+    return 0.0f;
 }
 
 juce::String LumoVerbParameterHandler::percentText (float x)

@@ -20,9 +20,7 @@ namespace lumo::render
         // The text must start with a number, as a typed value would.
         bool startsWithNumber (const juce::String& text)
         {
-            float value = 0.0f;
-            size_t numberStart = 0;
-            return lumo::readLeadingFloat (text.toStdString(), value, numberStart) == std::errc() && std::isfinite (value);
+            return lumo::LeadingNumber::read (text).isFinite();
         }
 
         /** The processor announces its preset folder on standard output; for a
