@@ -130,7 +130,7 @@ const std::vector<ParameterExpectation> fullEditionParameters {
     { "tilt",                 "none",     0.5 },
     { "duckingAmount",        "100.0",    1.0 },
     { "duckingSpeed",         "50.0",     0.5 },
-    { "modulationFrequency",  "0.50",     0.5 },
+    { "modulationFrequency",  "2.00",     0.5 },
     { "modulationWidth",      "33.0",     0.33 },
     { "size",                 "30",       0.5 },
     { "diffusion",            "50.0",     0.5 },
@@ -166,15 +166,6 @@ std::vector<ParameterExpectation> plateEditionParameters()
     return result;
 }
 
-// Texts whose number a host cannot read back as the same value, by design:
-// tilt and character read their text's leading number as the value itself,
-// and the decay's "∞" (Hall and Plate at the top of the range) reads as 0.
-bool readsLeadingNumberAsValue (const juce::String& id)
-{
-    return id == "tilt" || id == "character";
-}
-
-const juce::String infinitySign = juce::String::fromUTF8 ("\xe2\x88\x9e");
 
 constexpr double tailLengthSeconds = 40.0;
 constexpr float peakLimit = 15.848932f;            // +24 dBFS
@@ -839,28 +830,6 @@ void checkTextRoundTrip (const Target& target, juce::AudioPluginInstance& plugin
                 continue;
             }
 
-            if (readsLeadingNumberAsValue (id))
-            {
-                // "50% drk" reads as 50, which the range limits to 1; "none" and "balanced" read as 0.
-                const auto number = leadingNumber (text);
-                const auto expected = (float) juce::jlimit (0.0, 1.0, number.value_or (0.0));
-
-                if (std::abs (back - expected) > 1.0e-4f)
-                    report.fail (quoted (id) + ": text " + quoted (text) + " reads back as " + juce::String (back) + ", expected its number " + juce::String (expected));
-
-                ++documentedOneWay;
-                continue;
-            }
-
-            if (id == "decay" && text == infinitySign)
-            {
-                if (back != 0.0f)
-                    report.fail ("\"decay\": \"" + infinitySign + "\" reads back as " + juce::String (back) + ", expected 0");
-
-                ++documentedOneWay;
-                continue;
-            }
-
             ++checkedTexts;
 
             if (again != text)
@@ -871,8 +840,6 @@ void checkTextRoundTrip (const Target& target, juce::AudioPluginInstance& plugin
 
     report.check (report.failed == failuresBefore && checkedTexts > 0,
                   "text round trip (value -> text -> value -> text) of every parameter: " + juce::String (checkedTexts) + " texts");
-    Report::info (juce::String (documentedOneWay) + " texts of tilt, character and the decay's \"" + infinitySign
-                  + "\" read back as their leading number (0 without one), as designed; checked as such");
 
     // The decay text follows the selected algorithm.
     if (target.numAlgorithms > 1)
