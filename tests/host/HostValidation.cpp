@@ -793,21 +793,42 @@ void checkTextRoundTrip (const Target& target, juce::AudioPluginInstance& plugin
             for (int i = 0; i < 4; ++i)
                 shown.add (p->getText ((float) i / 3.0f, 64));
 
-            // Known fault of the framework's LV2 wrapper, not of ours: it writes
-            // the scale points' values normalised (0, 0.333, 0.667, 1) on the
-            // parameter's 0..3 range, so an LV2 host labels the values wrongly.
-            if (shown == expected)
-                report.pass ("\"algorithm\" shows the right label for each of its values");
-            else
-                report.warn ("\"algorithm\" values 0..3 show as " + shown.joinIntoString (", ")
-                             + ": JUCE 7.0.5's LV2 wrapper writes the scale points as normalised values (0, 0.333, 0.667, 1) on a 0..3 range");
+            // JUCE 7.0.5's LV2 wrapper writes the scale points' values
+            // normalised (0, 0.333, 0.667, 1) on the parameter's 0..3 range;
+            // the build mends the bundle's Turtle files.
+            report.check (shown == expected, "\"algorithm\" values 0..3 show as " + shown.joinIntoString (", ")
+                                                 + " (expected " + expected.joinIntoString (", ") + ")");
+
+            // Set to the value of the scale point of each label (the host finds
+            // it through lilv), the plug-in runs that algorithm.
+            plugin.prepareToPlay (48000.0, 512);
+            juce::StringArray selected;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                p->setValue (p->getValueForText (expected[i]));
+                processOneBlock (plugin);
+
+                juce::MemoryBlock state;
+                plugin.getStateInformation (state);
+                const auto xml = ourStateXml (target.format, state);
+                auto* param = xml != nullptr ? xml->getChildByAttribute ("id", "algorithm") : nullptr;
+                selected.add (param != nullptr ? juce::String (juce::roundToInt (param->getDoubleAttribute ("value"))) : juce::String ("?"));
+            }
+
+            p->setValue (0.0f);
+            processOneBlock (plugin);
+            plugin.releaseResources();
+
+            report.check (selected == juce::StringArray { "0", "1", "2", "3" },
+                          "the scale points of Hall, Room, Plate, Air select the algorithms 0..3: the plug-in saves " + selected.joinIntoString (", "));
         }
 
         return;
     }
 
     const auto list = listParameters (plugin);
-    int checkedTexts = 0, documentedOneWay = 0;
+    int checkedTexts = 0;
     const auto failuresBefore = report.failed;
 
     for (auto* p : list.ours)
