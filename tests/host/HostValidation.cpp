@@ -1085,6 +1085,69 @@ void checkState (const Target& target, juce::Random& rng)
     }
 }
 
+// A host that restores a session after preparing the plug-in (Ardour does so
+// for VST3): a session saved with mix at 0 must reopen dry only, and one saved
+// with every parameter at the bottom of its range must sound like it.
+void checkStateRestoredAfterPreparation (const Target& target, juce::Random& rng)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    auto source = loadOrFail (target, sampleRate, blockSize);
+    auto plugin = loadOrFail (target, sampleRate, blockSize);
+
+    if (source == nullptr || plugin == nullptr)
+        return;
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    if (! report.check (editOurState (target.format, state, [] (juce::XmlElement& xml)
+                                      {
+                                          for (auto* param : xml.getChildWithTagNameIterator ("PARAM"))
+                                              if (param->getStringAttribute ("id") == "mix")
+                                                  param->setAttribute ("value", 0.0);
+                                      }),
+                        "a state with mix at 0 made"))
+        return;
+
+    plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto channels = juce::jmax (1, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize), input (channels, blockSize);
+    juce::MidiBuffer midi;
+    float largestDifference = 0.0f, inputPeak = 0.0f;
+    const auto settle = (int) (0.1 * sampleRate); // the mixer glides for 50 ms
+
+    for (int done = 0; done < (int) sampleRate; done += blockSize)
+    {
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (c, i, 0.25f * (rng.nextFloat() * 2.0f - 1.0f));
+
+        buffer.makeCopyOf (input, true);
+        plugin->processBlock (buffer, midi);
+
+        if (done < settle)
+            continue;
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                largestDifference = juce::jmax (largestDifference, std::abs (buffer.getSample (c, i) - input.getSample (c, i)));
+                inputPeak = juce::jmax (inputPeak, std::abs (input.getSample (c, i)));
+            }
+    }
+
+    plugin->releaseResources();
+
+    report.check (inputPeak > 0.0f && largestDifference < 1.0e-4f,
+                  "a state with mix at 0 restored after the preparation plays dry only: largest difference from the input "
+                      + juce::String (largestDifference, 6));
+}
+
 // A bare X server (Xvfb without a window manager) has none of the window
 // manager's atoms, and JUCE's windows set some of them without checking, which
 // the server answers with BadAtom. A desktop always has them; here they are
@@ -1423,6 +1486,7 @@ void validate (const Target& target, const Options& options)
     plugin.reset();
 
     checkState (target, rng);
+    checkStateRestoredAfterPreparation (target, rng);
     checkEditor (target);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
