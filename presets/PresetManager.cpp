@@ -81,7 +81,8 @@ namespace Service
             {
                 if (entry.isDirectory())
                     collectPresetFiles (entry, seen, files, depth + 1);
-                else if (entry.hasFileExtension (PresetManager::extension) && seen.insert (identityOf (entry)).second)
+                else if (entry.hasFileExtension (PresetManager::extension) && entry.existsAsFile()
+                         && seen.insert (identityOf (entry)).second)
                     files.push_back (entry);
             }
         }
