@@ -87,12 +87,17 @@ namespace Service
             }
         }
 
-        std::vector<juce::File> presetFilesBelow (const juce::File& folder)
+        std::vector<juce::File> presetFilesBelow (const juce::File& folder, std::set<juce::String>& seen)
         {
-            std::set<juce::String> seen;
             std::vector<juce::File> files;
             collectPresetFiles (folder, seen, files);
             return files;
+        }
+
+        std::vector<juce::File> presetFilesBelow (const juce::File& folder)
+        {
+            std::set<juce::String> seen;
+            return presetFilesBelow (folder, seen);
         }
 
         void addEntry (MappedStringArray& result, const juce::File& file, const juce::String& category)
@@ -197,6 +202,10 @@ namespace Service
         if (! folder.isDirectory())
             return result;
 
+        // A folder or file that links lead to again is listed once, under the
+        // first category that reaches it.
+        std::set<juce::String> seen;
+
         for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
         {
             if (! entry.isDirectory() || entry.getFileName() == userPresetsFolderName)
@@ -204,7 +213,7 @@ namespace Service
 
             const auto category = entry.getFileName();
 
-            for (const auto& file : presetFilesBelow (entry))
+            for (const auto& file : presetFilesBelow (entry, seen))
                 addEntry (result, file, category);
         }
 

@@ -336,13 +336,18 @@ TEST_F (PresetManagerTest, SymbolicLinkLoopsListEachPresetOnce)
     writeFile (factory ("Halls/Large/Arena"), presetText ({ { "mix", "0.5" } }));
     const auto halls = presets.getChildFile ("Factory Presets/Halls");
 
-    // A link to its own folder, one back to the category, and one that names itself.
+    writeFile (factory ("Rooms/Booth"), presetText ({ { "mix", "0.5" } }));
+
+    // A link to its own folder, one back to the category, one that names
+    // itself, a second way into a sub-folder and one up to all categories.
     ASSERT_TRUE (halls.createSymbolicLink (halls.getChildFile ("Again"), true));
     ASSERT_TRUE (halls.createSymbolicLink (halls.getChildFile ("Large/Up"), true));
     ASSERT_TRUE (halls.getChildFile ("Loop").createSymbolicLink (halls.getChildFile ("Loop"), true));
+    ASSERT_TRUE (halls.getChildFile ("Large").createSymbolicLink (halls.getChildFile ("Also Large"), true));
+    ASSERT_TRUE (halls.getParentDirectory().createSymbolicLink (halls.getChildFile ("Everything"), true));
 
     const auto factoryList = manager.getFactoryPresetNamesAndCategories();
-    EXPECT_EQ (namesIn (factoryList, 0, factoryList.names.size()), (std::vector<juce::String> { "Arena", "Cathedral" }));
+    EXPECT_EQ (namesIn (factoryList, 0, factoryList.names.size()), (std::vector<juce::String> { "Arena", "Booth", "Cathedral" }));
 
     ASSERT_TRUE (manager.loadPreset ("Arena"));
     EXPECT_EQ (manager.currentPreset.toString(), "Arena");
