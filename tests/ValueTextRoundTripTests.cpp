@@ -3,6 +3,7 @@
 // the range, the default and values between, with each algorithm's texts.
 
 #include "TestHelpers.h"
+#include "dsp/RingAlgorithm.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,55 @@ TEST (ValueTextRoundTrip, RateShowsAndReadsTheModulationRateInHertz)
     }
 
     EXPECT_NEAR (rate->convertFrom0to1 (rate->getValueForText ("3 Hz")), 0.75f, 1.0e-4f);
+}
+
+// The rate shown is the rate at which the tail's delays really move: measured
+// on the tail LFO of the Hall and of Air while the processor runs.
+TEST (ValueTextRoundTrip, ShownRateIsTheMeasuredRateOfTheTailModulation)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 16;
+    constexpr double seconds = 4.0;
+
+    for (const int algorithm : { 0, 3 })
+    {
+        for (const auto* typed : { "0.52", "2.00", "10.00" })
+        {
+            LumoVerbAudioProcessor processor;
+            auto& tree = processor.getValueTreeState();
+            tree.getParameter ("algorithm")->setValueNotifyingHost (tree.getParameter ("algorithm")->convertTo0to1 ((float) algorithm));
+            auto* rate = tree.getParameter ("modulationFrequency");
+            rate->setValueNotifyingHost (rate->getValueForText (typed));
+            ASSERT_EQ (rate->getCurrentValueAsText(), typed);
+
+            processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+            processor.prepareToPlay (sampleRate, blockSize);
+
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            int crossings = 0;
+            float previous = 0.0f;
+
+            for (int n = 0; n < (int) (seconds * sampleRate); n += blockSize)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+
+                auto* rings = dynamic_cast<RingAlgorithm<float, 2, 8, 8>*> (&processor.getEngine().getAlgorithm (processor.getEngine().getActiveAlgorithm()));
+                ASSERT_NE (rings, nullptr);
+                const auto value = rings->tail.sineLfo.value;
+
+                if (n > 0 && ((previous < 0.0f) != (value < 0.0f)))
+                    ++crossings;
+
+                previous = value;
+            }
+
+            const auto measured = crossings / (2.0 * seconds);
+            const auto shown = std::stod (typed);
+            EXPECT_NEAR (measured, shown, 0.05 * shown + 0.25) << "algorithm " << algorithm << ", rate shown as " << typed;
+        }
+    }
 }
 
 // "∞", the endless decay, reads as the top of the range; times read as before.
