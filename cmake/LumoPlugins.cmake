@@ -47,6 +47,12 @@ function(lumoverb_add_edition target)
 
     target_sources(${target} PRIVATE ${ARG_ENTRY})
 
+    # After JUCE's helper has written the bundle's Turtle files (its step was
+    # added first, so it runs first).
+    add_custom_command(TARGET ${target}_LV2 POST_BUILD
+        COMMAND ${CMAKE_COMMAND} "-DBUNDLE=$<TARGET_FILE_DIR:${target}_LV2>" -P "${PROJECT_SOURCE_DIR}/cmake/MendLv2Turtle.cmake"
+        VERBATIM)
+
     # Debian's JUCE 7.0.5 reads the LV2 URI from this definition only.
     target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${ARG_LV2URI}")
 

@@ -1,4 +1,5 @@
 #include "PresetManager.h"
+#include "processor/ParameterDocument.h"
 
 #include <cctype>
 #include <cmath>
@@ -9,6 +10,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
 
 namespace Service
 {
@@ -23,178 +28,6 @@ namespace Service
         const juce::Identifier paramType { "PARAM" };
         const juce::Identifier idProperty { "id" };
         const juce::Identifier valueProperty { "value" };
-
-        // A plain decimal number and nothing else: "0.5", "-12", "1e-05".
-        // Looser readers take "12abc" as 12 or "inf" as infinity.
-        std::optional<double> parseNumber (const juce::String& text)
-        {
-            const auto trimmed = text.trim();
-            auto p = trimmed.getCharPointer();
-
-            if (*p == '+' || *p == '-')
-                ++p;
-
-            int digits = 0;
-
-            for (; p.isDigit(); ++p)
-                ++digits;
-
-            if (*p == '.')
-                for (++p; p.isDigit(); ++p)
-                    ++digits;
-
-            if (digits == 0)
-                return std::nullopt;
-
-            if (*p == 'e' || *p == 'E')
-            {
-                ++p;
-
-                if (*p == '+' || *p == '-')
-                    ++p;
-
-                if (! p.isDigit())
-                    return std::nullopt;
-
-                while (p.isDigit())
-                    ++p;
-            }
-
-            if (! p.isEmpty())
-                return std::nullopt;
-
-            const auto value = trimmed.getDoubleValue();
-
-            if (! std::isfinite (value))
-                return std::nullopt;
-
-            return value;
-        }
-
-        // Document type declarations are never part of a preset, and the XML
-        // reader expands their entities recursively.
-        bool declaresDocumentType (const juce::String& text)
-        {
-            return text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
-        }
-
-        // The XML reader does not compare closing tags with opening ones and
-        // ignores what follows the root element, so a damaged file can still
-        // parse. This checks the nesting: one root element, every tag closed by
-        // its own name, nothing but white space, comments and processing
-        // instructions outside the root. Markup characters are ASCII, so the
-        // bytes of UTF-8 text can be scanned directly.
-        bool tagsAreBalanced (const std::string& text)
-        {
-            std::vector<std::string> open;
-            bool rootSeen = false;
-            size_t i = 0;
-
-            const auto skipPast = [&] (const char* terminator) {
-                const auto end = text.find (terminator, i);
-
-                if (end == std::string::npos)
-                    return false;
-
-                i = end + std::strlen (terminator);
-                return true;
-            };
-
-            while (i < text.size())
-            {
-                if (text[i] != '<')
-                {
-                    if (open.empty() && ! std::isspace ((unsigned char) text[i]))
-                        return false;
-
-                    ++i;
-                    continue;
-                }
-
-                if (text.compare (i, 4, "<!--") == 0)
-                {
-                    if (! skipPast ("-->"))
-                        return false;
-                    continue;
-                }
-
-                if (text.compare (i, 2, "<?") == 0)
-                {
-                    if (! skipPast ("?>"))
-                        return false;
-                    continue;
-                }
-
-                if (text.compare (i, 9, "<![CDATA[") == 0)
-                {
-                    if (open.empty() || ! skipPast ("]]>"))
-                        return false;
-                    continue;
-                }
-
-                const bool closing = text.compare (i, 2, "</") == 0;
-                i += closing ? 2 : 1;
-
-                const auto nameEnd = text.find_first_of (" \t\r\n/>", i);
-
-                if (nameEnd == std::string::npos || nameEnd == i)
-                    return false;
-
-                auto name = text.substr (i, nameEnd - i);
-                i = nameEnd;
-
-                // Find the end of the tag; a '>' inside a quoted value does not count.
-                char quote = 0;
-                char previous = 0;
-
-                for (; i < text.size(); ++i)
-                {
-                    const auto c = text[i];
-
-                    if (quote != 0)
-                    {
-                        if (c == quote)
-                            quote = 0;
-                    }
-                    else if (c == '"' || c == '\'')
-                    {
-                        quote = c;
-                    }
-                    else if (c == '>')
-                    {
-                        break;
-                    }
-
-                    previous = c;
-                }
-
-                if (i >= text.size())
-                    return false;
-
-                ++i;
-
-                if (closing)
-                {
-                    if (open.empty() || open.back() != name)
-                        return false;
-
-                    open.pop_back();
-                }
-                else if (open.empty() && rootSeen)
-                {
-                    return false; // a second root
-                }
-                else
-                {
-                    rootSeen = true;
-
-                    if (previous != '/')
-                        open.push_back (std::move (name));
-                }
-            }
-
-            return rootSeen && open.empty();
-        }
 
         std::optional<juce::String> readPresetText (const juce::File& file)
         {
@@ -216,6 +49,55 @@ namespace Service
                 return std::nullopt;
 
             return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+        }
+
+        // Where a file or folder really is, so that symbolic links that lead
+        // back to something already seen can be recognised.
+        juce::String identityOf (const juce::File& file)
+        {
+           #if JUCE_WINDOWS
+            return file.getLinkedTarget().getFullPathName();
+           #else
+            struct stat info {};
+
+            if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+                return {};
+
+            return juce::String ((juce::uint64) info.st_dev) + ":" + juce::String ((juce::uint64) info.st_ino);
+           #endif
+        }
+
+        /** Preset files below a folder, in listing order, each folder's files
+            before the next entry (depth first). Every folder and file is taken
+            once, however symbolic links lead back to it. */
+        void collectPresetFiles (const juce::File& folder, std::set<juce::String>& seen, std::vector<juce::File>& files, int depth = 0)
+        {
+            constexpr int maxDepth = 32;
+
+            if (depth > maxDepth || ! seen.insert (identityOf (folder)).second)
+                return;
+
+            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            {
+                if (entry.isDirectory())
+                    collectPresetFiles (entry, seen, files, depth + 1);
+                else if (entry.hasFileExtension (PresetManager::extension) && entry.existsAsFile()
+                         && seen.insert (identityOf (entry)).second)
+                    files.push_back (entry);
+            }
+        }
+
+        std::vector<juce::File> presetFilesBelow (const juce::File& folder, std::set<juce::String>& seen)
+        {
+            std::vector<juce::File> files;
+            collectPresetFiles (folder, seen, files);
+            return files;
+        }
+
+        std::vector<juce::File> presetFilesBelow (const juce::File& folder)
+        {
+            std::set<juce::String> seen;
+            return presetFilesBelow (folder, seen);
         }
 
         void addEntry (MappedStringArray& result, const juce::File& file, const juce::String& category)
@@ -320,6 +202,10 @@ namespace Service
         if (! folder.isDirectory())
             return result;
 
+        // A folder or file that links lead to again is listed once, under the
+        // first category that reaches it.
+        std::set<juce::String> seen;
+
         for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
         {
             if (! entry.isDirectory() || entry.getFileName() == userPresetsFolderName)
@@ -327,8 +213,7 @@ namespace Service
 
             const auto category = entry.getFileName();
 
-            for (const auto& file : entry.findChildFiles (juce::File::findFilesAndDirectories, true, "*." + extension,
-                                                          juce::File::FollowSymlinks::noCycles))
+            for (const auto& file : presetFilesBelow (entry, seen))
                 addEntry (result, file, category);
         }
 
@@ -364,7 +249,17 @@ namespace Service
         if (category.isNotEmpty())
             folder = folder.getChildFile (category);
 
-        const auto file = folder.getChildFile (presetName + "." + extension);
+        auto file = folder.getChildFile (presetName + "." + extension);
+
+        // A factory preset may sit in a sub-folder of its category: the first
+        // one of that name, in listing order, is the one that was listed.
+        if (! file.existsAsFile() && category.isNotEmpty() && category != userPresetsFolderName)
+            for (const auto& candidate : presetFilesBelow (folder))
+                if (candidate.getFileNameWithoutExtension() == presetName)
+                {
+                    file = candidate;
+                    break;
+                }
 
         if (! liesInsideDefaultDirectory (file))
             return false;
@@ -384,21 +279,18 @@ namespace Service
 
         const auto text = readPresetText (file);
 
-        if (! text.has_value() || declaresDocumentType (*text) || ! tagsAreBalanced (text->toStdString()))
+        if (! text.has_value())
             return false;
 
-        juce::XmlDocument document (*text);
-        const auto xml = document.getDocumentElement();
+        // Not well-formed, too deep, a document type, an attribute named twice:
+        // refused before the framework's reader sees it.
+        const auto xml = ParameterDocument::parse (*text);
 
-        if (xml == nullptr || document.getLastParseError().isNotEmpty())
-            return false;
-
-        if (! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
             return false;
 
         // Start from the present state, so that the tree keeps its type and a
-        // parameter the file leaves out keeps its value. Everything is checked
-        // before anything changes.
+        // parameter the file leaves out keeps its value.
         auto newState = valueTreeState.copyState();
         std::set<juce::String> seen;
 
@@ -410,21 +302,17 @@ namespace Service
             if (parameter == nullptr)
                 continue; // a parameter of the other edition
 
-            const auto number = param->hasAttribute (valueProperty.toString())
-                                    ? parseNumber (param->getStringAttribute (valueProperty.toString()))
-                                    : std::nullopt;
-
-            if (! number.has_value() || std::abs (*number) > (double) std::numeric_limits<float>::max())
-                return false;
-
-            const auto value = (float) *number;
-            const auto& range = parameter->getNormalisableRange();
-
-            if (value < range.start || value > range.end)
-                return false;
-
-            // The parameter tree reads the first child of an ID; so do we.
+            // The first child of an ID counts.
             if (! seen.insert (id).second)
+                continue;
+
+            // The value's leading number, limited to the range; a value that is
+            // not a finite number leaves this one parameter as it is.
+            const auto value = param->hasAttribute (valueProperty.toString())
+                                   ? ParameterDocument::readValue (param->getStringAttribute (valueProperty.toString()), *parameter)
+                                   : std::nullopt;
+
+            if (! value.has_value())
                 continue;
 
             auto child = newState.getChildWithProperty (idProperty, id);
@@ -436,7 +324,7 @@ namespace Service
                 newState.appendChild (child, nullptr);
             }
 
-            child.setProperty (valueProperty, value, nullptr);
+            child.setProperty (valueProperty, *value, nullptr);
         }
 
         const auto fileVersion = xml->getStringAttribute (versionProperty.toString());

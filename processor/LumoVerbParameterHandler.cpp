@@ -20,6 +20,40 @@ namespace
         return centre;
     }
 
+    bool containsAnyOf (const juce::String& text, std::initializer_list<const char*> words)
+    {
+        for (const auto* word : words)
+            if (text.containsIgnoreCase (word))
+                return true;
+
+        return false;
+    }
+
+    // Reads what signedPercentText shows: the centre word, or a whole number
+    // of percent with a side ("50% drk"), which becomes the value in the middle
+    // of those that show that number, so that the text shows the same again.
+    // Anything else reads as a plain number, as before.
+    float signedPercentParse (const juce::String& text,
+                              std::initializer_list<const char*> belowWords,
+                              std::initializer_list<const char*> aboveWords,
+                              const char* centre)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.equalsIgnoreCase (centre))
+            return 0.5f;
+
+        const auto below = containsAnyOf (trimmed, belowWords);
+        const auto above = containsAnyOf (trimmed, aboveWords);
+
+        if (below == above)
+            return LumoVerbParameterHandler::stringToFloat (trimmed);
+
+        const auto percent = juce::jlimit (0.0f, 100.0f, LumoVerbParameterHandler::stringToFloat (trimmed));
+        const auto offset = (std::floor (percent) + 0.5f) / 200.0f;
+        return below ? 0.5f - offset : 0.5f + offset;
+    }
+
     float get (const ParameterRangeValues::ValueSet* set, const char* key)
     {
         return set != nullptr ? ParameterRangeValues::get (*set, key) : 0.0f;
@@ -57,10 +91,13 @@ void LumoVerbParameterHandler::initiate()
     addFloatParam ("highCut", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 10000.0f, highCutSmoother, {}, {});
     addFloatParam ("lowCut", {}, Range (20.0f, 2000.0f, 10.0f, 0.4891425f), 20.0f, nullptr, {}, {});
     addFloatParam ("tilt", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, tiltSmoother,
-                   [] (float x, int) { return tiltText (x); }, {});
+                   [] (float x, int) { return tiltText (x); },
+                   [] (const juce::String& t) { return tiltParse (t); });
     addFloatParam ("duckingAmount", {}, Range (0.1f, 1.0f, 0.001f, 1.0f), 1.0f, nullptr, percentToText, percentFromText);
     addFloatParam ("duckingSpeed", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText);
-    addFloatParam ("modulationFrequency", {}, Range (0.0f, 8.0f, 0.01f, 1.0f / 3.0f), 0.5f, nullptr, {}, {});
+    addFloatParam ("modulationFrequency", {}, Range (0.0f, 8.0f, 0.01f, 1.0f / 3.0f), 0.5f, nullptr,
+                   [] (float x, int) { return rateText (x); },
+                   [] (const juce::String& t) { return rateParse (t); });
     addFloatParam ("modulationWidth", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.33f, modulationWidthSmoother, percentToText, percentFromText);
     addFloatParam ("size", {}, Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f, nullptr,
                    [this] (float x, int) { return sizeText (x); },
@@ -77,7 +114,8 @@ void LumoVerbParameterHandler::initiate()
 
     addFloatParam ("dampingFreq_plate", {}, Range (20.0f, 11000.0f, 10.0f, 0.5314926f), 3000.0f, plateDampingSmoother, {}, {});
     addFloatParam ("character", {}, Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f, nullptr,
-                   [] (float x, int) { return characterText (x); }, {});
+                   [] (float x, int) { return characterText (x); },
+                   [] (const juce::String& t) { return characterParse (t); });
     addFloatParam ("dampingIntensity", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText);
 
     createTree();
@@ -126,25 +164,16 @@ const ParameterRangeValues::ValueSet* LumoVerbParameterHandler::currentSet() con
 
 float LumoVerbParameterHandler::stringToFloat (const juce::String& text)
 {
-    const auto utf8 = text.toStdString();
-    float value = 0.0f;
-    size_t numberStart = 0;
-    const auto error = lumo::readLeadingFloat (utf8, value, numberStart);
+    const auto number = lumo::LeadingNumber::read (text);
 
-    const char* reason = nullptr;
+    if (number.isFinite())
+        return number.value;
 
-    if (error == std::errc::invalid_argument)
-        reason = "no number in the text";
-    else if (error == std::errc::result_out_of_range || ! std::isfinite (value))
-        reason = "number outside the range of float";
-
-    if (reason != nullptr)
-    {
-        std::cerr << "Invalid input: " << reason << " (\"" << utf8 << "\")" << std::endl;
-        return 0.0f;
-    }
-
-    return value;
+    const auto* reason = number.status == lumo::LeadingNumber::Status::none       ? "no number in the text"
+                       : number.status == lumo::LeadingNumber::Status::notFinite ? "not a finite number"
+                                                                                  : "number outside the range of float";
+    std::cerr << "Invalid input: " << reason << " (\"" << text.toStdString() << "\")" << std::endl;
+    return 0.0f;
 }
 
 juce::String LumoVerbParameterHandler::percentText (float x)
@@ -165,6 +194,26 @@ juce::String LumoVerbParameterHandler::tiltText (float x)
 juce::String LumoVerbParameterHandler::characterText (float x)
 {
     return signedPercentText (x, "% dgtl", "% vntg", "balanced");
+}
+
+float LumoVerbParameterHandler::tiltParse (const juce::String& text)
+{
+    return signedPercentParse (text, { "drk", "dark" }, { "brt", "bright" }, "none");
+}
+
+float LumoVerbParameterHandler::characterParse (const juce::String& text)
+{
+    return signedPercentParse (text, { "dgtl", "digital" }, { "vntg", "vintage" }, "balanced");
+}
+
+juce::String LumoVerbParameterHandler::rateText (float x)
+{
+    return lumo::formatFixed (x * modulationRateFactor, 2);
+}
+
+float LumoVerbParameterHandler::rateParse (const juce::String& text)
+{
+    return stringToFloat (text) / modulationRateFactor;
 }
 
 juce::String LumoVerbParameterHandler::decayText (float x) const
@@ -196,6 +245,14 @@ float LumoVerbParameterHandler::decayParse (const juce::String& text) const
     const auto t = get (set, "decayTime_top");
     const auto d = get (set, "decayTime_default");
     const auto k = curveExponent ((d - b) / (t - b));
+
+    // The endless decay, as the text shows it.
+    const auto trimmed = text.trim();
+
+    if (trimmed.startsWith (juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e"))) || trimmed.equalsIgnoreCase ("inf")
+        || trimmed.equalsIgnoreCase ("infinity"))
+        return 1.0f;
+
     const auto s = stringToFloat (text);
     const auto x = std::pow (10.0f, std::log10 ((s - b) / (t - b)) * k);
 

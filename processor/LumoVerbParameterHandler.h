@@ -32,7 +32,11 @@ public:
     static juce::String percentText (float x);
     static float percentParse (const juce::String& text);
     static juce::String tiltText (float x);
+    static float tiltParse (const juce::String& text);
     static juce::String characterText (float x);
+    static float characterParse (const juce::String& text);
+    static juce::String rateText (float x);
+    static float rateParse (const juce::String& text);
     juce::String decayText (float x) const;
     float decayParse (const juce::String& text) const;
     juce::String sizeText (float x) const;
@@ -45,6 +49,10 @@ public:
 
     /** The algorithm index whose range values the texts use right now. */
     float currentAlgorithm() const;
+
+    /** The modulation LFOs run at this many times `modulationFrequency`; its
+        text shows, and reads, the rate they really run at, in hertz. */
+    static constexpr float modulationRateFactor = 4.0f;
 
     std::shared_ptr<Smoother> plateDampingSmoother;
     std::shared_ptr<Smoother> modulationWidthSmoother;

@@ -12,27 +12,12 @@
 namespace
 {
     // The number at the start of a typed text ("12.5 ms" is 12.5), 0 without
-    // one. The framework's own reader overflows an int on long exponents
-    // ("1e3999999999"), which is undefined behaviour; this one does not.
+    // one or for "nan"; infinities and numbers beyond the float range stay
+    // infinite, and the range limits them.
     float readLeadingNumber (const juce::String& text)
     {
-        const auto utf8 = text.toStdString();
-        float value = 0.0f;
-        size_t numberStart = 0;
-        const auto error = lumo::readLeadingFloat (utf8, value, numberStart);
-
-        if (error == std::errc::result_out_of_range)
-        {
-            // Too large or too small for a float: the sign of its magnitude decides.
-            const auto* begin = utf8.c_str() + numberStart;
-            const auto isNegative = *begin == '-';
-            const auto large = std::strtod (begin, nullptr);
-            return std::abs (large) >= 1.0 ? (isNegative ? -std::numeric_limits<float>::infinity()
-                                                         : std::numeric_limits<float>::infinity())
-                                           : 0.0f;
-        }
-
-        return error == std::errc() ? value : 0.0f;
+        const auto number = lumo::LeadingNumber::read (text);
+        return number.status == lumo::LeadingNumber::Status::none || std::isnan (number.value) ? 0.0f : number.value;
     }
 }
 
@@ -226,7 +211,15 @@ void ParameterHandler::forwardCurrentValue (const std::string& id)
         return;
 
     if (auto* raw = rawValues[(size_t) index])
-        callUpdateFunctions (index, raw->load (std::memory_order_relaxed));
+    {
+        // Remember what the engine now has, so that the next poll compares with
+        // it. A value restored between this and the next poll (a host setting
+        // its saved state after preparing) is then seen as a change, even if
+        // it equals what the poll last saw before.
+        const auto value = raw->load (std::memory_order_relaxed);
+        lastValues[(size_t) index] = value;
+        callUpdateFunctions (index, value);
+    }
 }
 
 float ParameterHandler::getRawValue (const std::string& id) const

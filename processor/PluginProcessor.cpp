@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "ParameterDocument.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,20 +8,25 @@ namespace
 {
     constexpr juce::uint32 stateMagic = 0x21324356;
 
-    // Values that are not finite numbers would travel straight into the signal
-    // path; such a value is dropped, and the parameter keeps its present value.
-    void dropNonFiniteValues (juce::XmlElement& root)
+    // Sets every infinity and NaN to 0 and returns how many there were. The
+    // test looks at the bits, so that no floating-point mode can skip it.
+    int silenceNonFiniteSamples (float* samples, int numSamples) noexcept
     {
-        for (auto* param : root.getChildIterator())
+        int found = 0;
+
+        for (int i = 0; i < numSamples; ++i)
         {
-            if (! param->hasAttribute ("value"))
-                continue;
+            juce::uint32 bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
 
-            const auto value = param->getDoubleAttribute ("value");
-
-            if (! std::isfinite (value))
-                param->removeAttribute ("value");
+            if ((bits & 0x7f800000u) == 0x7f800000u)
+            {
+                samples[i] = 0.0f;
+                ++found;
+            }
         }
+
+        return found;
     }
 }
 
@@ -109,6 +115,17 @@ void LumoVerbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (numSamples == 0 || numChannels == 0)
         return;
 
+    // One infinity or NaN would spread through every filter and delay it
+    // reaches, and silence the output (the dry signal too) until a reset:
+    // such samples are taken as silence before anything else sees them.
+    int nonFinite = 0;
+
+    for (int c = 0; c < numChannels; ++c)
+        nonFinite += silenceNonFiniteSamples (buffer.getWritePointer (c), numSamples);
+
+    if (nonFinite > 0)
+        nonFiniteInputSamples.fetch_add ((juce::uint64) nonFinite, std::memory_order_relaxed);
+
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
     engine.process (block);
 
@@ -188,13 +205,17 @@ void LumoVerbAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
         return;
 
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+    // Refused before the framework's reader sees it: too deep (its recursion
+    // would overflow the stack), an attribute named twice, a document type.
+    const auto xml = ParameterDocument::parse (juce::String::fromUTF8 (text, (int) textLength));
 
     auto& tree = getValueTreeState();
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (tree.state.getType().toString()))
         return;
 
-    dropNonFiniteValues (*xml);
+    // Values reach the tree as plain numbers; one that is not a finite number
+    // leaves its parameter as it is.
+    ParameterDocument::settleValues (*xml, tree);
     tree.replaceState (juce::ValueTree::fromXml (*xml));
 }

@@ -60,6 +60,10 @@ public:
     float getDuckingGainDb (int channel) const noexcept   { return duckingGainDb[(size_t) channel].load (std::memory_order_relaxed); }
     bool isStereoInput() const noexcept                   { return stereoInput.load (std::memory_order_relaxed); }
 
+    /** How many input samples were infinite or not a number, and were
+        processed as silence, since the processor was made. */
+    juce::uint64 getNonFiniteInputSampleCount() const noexcept { return nonFiniteInputSamples.load (std::memory_order_relaxed); }
+
     static constexpr float meterFloorDb = -60.0f;
     static constexpr const char* versionString = "1.1.9";
 
@@ -80,6 +84,7 @@ private:
     std::array<std::atomic<float>, 2> duckingGainDb {};
     std::unique_ptr<Service::PresetManager> presetManager;
     std::atomic<bool> stereoInput { true };
+    std::atomic<juce::uint64> nonFiniteInputSamples { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoVerbAudioProcessor)
 };

@@ -54,7 +54,7 @@ TEST (ParameterSet, HostSeesTwentyParametersInOrderNamedByTheirIds)
 TEST (ParameterSet, FreshInstanceShowsTheDefaultTexts)
 {
     ProcessorRig rig;
-    const char* expected[] = { "Hall", "33.3", "20", "3.0 sec", "10000", "20", "none", "100.0", "50.0", "0.50",
+    const char* expected[] = { "Hall", "33.3", "20", "3.0 sec", "10000", "20", "none", "100.0", "50.0", "2.00",
                                "33.0", "30", "50.0", "4000", "11000", "5000", "10000", "3000", "balanced", "50.0" };
 
     const auto& parameters = rig.processor.getParameters();
@@ -211,7 +211,9 @@ TEST (ParameterSet, TypedTextIsReadAsTheLeadingNumber)
         { "mix", "33.3", 0.333f }, { "mix", "33.3 %", 0.333f }, { "mix", "  75", 0.75f }, { "mix", "+50", 0.5f },
         { "predelayMs", "12.5 ms", 13.0f }, { "predelayMs", "1000", 250.0f },
         { "duckingSpeed", "20", 0.2f }, { "highCut", "1000.9 Hz", 1000.0f },
-        { "tilt", "none", 0.0f }, { "tilt", "50% drk", 1.0f },
+        { "tilt", "0.25", 0.25f }, { "tilt", "none", 0.5f }, { "tilt", "50% drk", 0.248f }, { "tilt", "100% brt", 1.0f },
+        { "character", "balanced", 0.5f }, { "character", "74% dgtl", 0.13f }, { "character", "0.8", 0.8f },
+        { "modulationFrequency", "2", 0.5f }, { "modulationFrequency", "2.00 Hz", 0.5f }, { "modulationFrequency", "32", 8.0f },
     };
 
     for (const auto& row : rows)

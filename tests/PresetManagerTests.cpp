@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <ostream>
@@ -311,6 +312,47 @@ TEST_F (PresetManagerTest, UnlistedNameIsFoundDirectlyInTheFactoryFolder)
     EXPECT_EQ (manager.currentPreset.toString(), "Hidden Gem");
 }
 
+TEST_F (PresetManagerTest, EveryListedFactoryPresetLoadsSubFoldersIncluded)
+{
+    writeFile (factory ("Halls/Large/Arena"), presetText ({ { "mix", "0.61" } }));
+    writeFile (factory ("Halls/Large/Older/Stadium"), presetText ({ { "mix", "0.62" } }));
+    writeFile (factory ("Rooms/Booth"), presetText ({ { "mix", "0.63" } }));
+
+    const auto all = manager.getAllPresetNamesAndCategories();
+    ASSERT_EQ (all.names.size(), 3);
+
+    for (const auto& name : all.names)
+    {
+        set ("mix", 0.0f);
+        EXPECT_TRUE (manager.loadPreset (name)) << name;
+        EXPECT_GT (value ("mix"), 0.6f) << name;
+        EXPECT_EQ (manager.currentPreset.toString(), name);
+    }
+}
+
+TEST_F (PresetManagerTest, SymbolicLinkLoopsListEachPresetOnce)
+{
+    writeFile (factory ("Halls/Cathedral"), presetText ({ { "mix", "0.5" } }));
+    writeFile (factory ("Halls/Large/Arena"), presetText ({ { "mix", "0.5" } }));
+    const auto halls = presets.getChildFile ("Factory Presets/Halls");
+
+    writeFile (factory ("Rooms/Booth"), presetText ({ { "mix", "0.5" } }));
+
+    // A link to its own folder, one back to the category, one that names
+    // itself, a second way into a sub-folder and one up to all categories.
+    ASSERT_TRUE (halls.createSymbolicLink (halls.getChildFile ("Again"), true));
+    ASSERT_TRUE (halls.createSymbolicLink (halls.getChildFile ("Large/Up"), true));
+    ASSERT_TRUE (halls.getChildFile ("Loop").createSymbolicLink (halls.getChildFile ("Loop"), true));
+    ASSERT_TRUE (halls.getChildFile ("Large").createSymbolicLink (halls.getChildFile ("Also Large"), true));
+    ASSERT_TRUE (halls.getParentDirectory().createSymbolicLink (halls.getChildFile ("Everything"), true));
+
+    const auto factoryList = manager.getFactoryPresetNamesAndCategories();
+    EXPECT_EQ (namesIn (factoryList, 0, factoryList.names.size()), (std::vector<juce::String> { "Arena", "Booth", "Cathedral" }));
+
+    ASSERT_TRUE (manager.loadPreset ("Arena"));
+    EXPECT_EQ (manager.currentPreset.toString(), "Arena");
+}
+
 TEST_F (PresetManagerTest, PresetNameFollowsARestoredState)
 {
     writeFile (user ("First"), presetText ({ { "mix", "0.2" } }));
@@ -383,12 +425,6 @@ TEST_P (PresetManagerBadFileTest, LeavesStateAndNameAsTheyWere)
 
 namespace
 {
-    // Every faulty file also carries a good value for `mix`, so a partial load shows.
-    std::string withBadValue (const std::string& id, const std::string& bad)
-    {
-        return presetText ({ { "mix", "0.75" }, { id, bad } });
-    }
-
     std::string paddedTo (size_t size)
     {
         const auto head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters><PARAM id=\"mix\" value=\"0.75\"/><!--";
@@ -396,6 +432,16 @@ namespace
         std::string text = head;
         text.append (size - text.size() - tail.size(), 'x');
         return text + tail;
+    }
+
+    std::string repeated (const std::string& piece, int times)
+    {
+        std::string text;
+
+        for (int i = 0; i < times; ++i)
+            text += piece;
+
+        return text;
     }
 
     std::string allBytes()
@@ -429,19 +475,97 @@ INSTANTIATE_TEST_SUITE_P (
         BadFile { "SelfReferringEntity", "<!DOCTYPE Parameters [<!ENTITY b \"x\"> <!ENTITY a \"&xxxxa;\">]>"
                                          "<Parameters version=\"&a;\"><PARAM id=\"mix\" value=\"0.75\"/></Parameters>" },
         BadFile { "TooLarge", paddedTo ((size_t) PresetManager::maxPresetFileBytes + 1) },
-        BadFile { "NotANumber", withBadValue ("decay", "nan") },
-        BadFile { "Infinite", withBadValue ("decay", "inf") },
-        BadFile { "NegativeInfinite", withBadValue ("decay", "-inf") },
-        BadFile { "Overflowing", withBadValue ("decay", "1e400") },
-        BadFile { "Words", withBadValue ("decay", "loud") },
-        BadFile { "TrailingText", withBadValue ("decay", "0.5dB") },
-        BadFile { "EmptyValue", withBadValue ("decay", "") },
-        BadFile { "MissingValue", "<Parameters><PARAM id=\"mix\" value=\"0.75\"/><PARAM id=\"decay\"/></Parameters>" },
-        BadFile { "AboveRange", withBadValue ("decay", "1.01") },
-        BadFile { "BelowRange", withBadValue ("highCut", "19") },
-        BadFile { "FarBeyondFloat", withBadValue ("predelayMs", "-1e300") },
-        BadFile { "AlgorithmOutOfRange", withBadValue ("algorithm", "4") }),
+        // The framework's reader descends recursively and would overflow the stack.
+        BadFile { "DeeplyNested", "<Parameters><PARAM id=\"mix\" value=\"0.75\"/>" + repeated ("<a>", 30000)
+                                      + repeated ("</a>", 30000) + "</Parameters>" },
+        BadFile { "NestedDeeperThanTheLimit", "<Parameters><PARAM id=\"mix\" value=\"0.75\"/>" + repeated ("<a>", 64)
+                                                  + repeated ("</a>", 64) + "</Parameters>" },
+        // The reader would take the first value, its writer keep the last.
+        BadFile { "AttributeNamedTwice", "<Parameters><PARAM id=\"mix\" value=\"0.75\" value=\"0.2\"/></Parameters>" }),
     [] (const ::testing::TestParamInfo<BadFile>& testCase) { return std::string (testCase.param.label); });
+
+TEST_F (PresetManagerTest, NestingUpToTheLimitStillLoads)
+{
+    writeFile (user ("Nested"), "<Parameters><PARAM id=\"mix\" value=\"0.75\"/>" + repeated ("<a>", 63) + repeated ("</a>", 63)
+                                    + "</Parameters>");
+    ASSERT_TRUE (manager.loadPreset ("Nested"));
+    EXPECT_FLOAT_EQ (value ("mix"), 0.75f);
+}
+
+//==============================================================================
+// One value of a preset that is not what it should be: the rest of the file
+// loads; a value out of its range is limited to it, a value is read by its
+// leading number, and a value that is not a finite number leaves its
+// parameter as it was.
+struct ValueCase
+{
+    const char* label;
+    const char* id;
+    const char* text;      // nullptr: the PARAM has no value
+    float expected;        // plain value after loading; NAN: unchanged
+};
+
+void PrintTo (const ValueCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class PresetManagerValueTest : public PresetManagerTest,
+                               public ::testing::WithParamInterface<ValueCase>
+{
+};
+
+TEST_P (PresetManagerValueTest, LoadsTheRestAndReadsTheValueAsDocumented)
+{
+    const auto& c = GetParam();
+    set ("mix", 0.25f);
+    set ("decay", 0.6f);
+    set ("highCut", 8000.0f);
+    set ("predelayMs", 30.0f);
+    set ("algorithm", 1.0f);
+    const auto before = value (c.id);
+
+    const auto param = c.text != nullptr ? "  <PARAM id=\"" + std::string (c.id) + "\" value=\"" + c.text + "\"/>\n"
+                                         : "  <PARAM id=\"" + std::string (c.id) + "\"/>\n";
+    writeFile (user ("One Odd Value"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters presetName=\"x\">\n"
+                                           "  <PARAM id=\"mix\" value=\"0.75\"/>\n" + param + "</Parameters>\n");
+
+    ASSERT_TRUE (manager.loadPreset ("One Odd Value"));
+    EXPECT_FLOAT_EQ (value ("mix"), 0.75f);
+    EXPECT_EQ (manager.currentPreset.toString(), "One Odd Value");
+
+    if (std::isnan (c.expected))
+        EXPECT_FLOAT_EQ (value (c.id), before);
+    else
+        EXPECT_NEAR (value (c.id), c.expected, 1.0e-6f * std::max (1.0f, std::abs (c.expected)));
+
+    // What was loaded saves and restores as it is.
+    const auto saved = blob();
+    set (c.id, before);
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (value (c.id), std::isnan (c.expected) ? before : c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PresetValues, PresetManagerValueTest,
+    ::testing::Values (
+        ValueCase { "NotANumber", "decay", "nan", NAN },
+        ValueCase { "Infinite", "decay", "inf", NAN },
+        ValueCase { "NegativeInfinite", "decay", "-inf", NAN },
+        ValueCase { "Overflowing", "decay", "1e400", NAN },
+        ValueCase { "LongExponent", "decay", "1e3999999999", NAN },
+        ValueCase { "Words", "decay", "loud", NAN },
+        ValueCase { "EmptyValue", "decay", "", NAN },
+        ValueCase { "MissingValue", "decay", nullptr, NAN },
+        ValueCase { "FarBeyondFloat", "predelayMs", "-1e300", NAN },
+        ValueCase { "TrailingText", "decay", "0.5dB", 0.5f },
+        ValueCase { "LeadingSpace", "decay", "  0.4", 0.4f },
+        ValueCase { "VanishinglySmall", "decay", "1e-3999999999", 0.0f },
+        ValueCase { "AboveRange", "decay", "1.01", 1.0f },
+        ValueCase { "BelowRange", "highCut", "19", 20.0f },
+        ValueCase { "AlgorithmOutOfRange", "algorithm", "4", 3.0f },
+        ValueCase { "NegativeAlgorithm", "algorithm", "-2", 0.0f }),
+    [] (const ::testing::TestParamInfo<ValueCase>& testCase) { return std::string (testCase.param.label); });
 
 TEST_F (PresetManagerTest, FileOfExactlyTheLimitStillLoads)
 {

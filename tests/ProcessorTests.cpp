@@ -212,8 +212,14 @@ TEST (Processor, DeclaredLengthLargerThanTheDataReadsOnlyWhatIsThere)
 TEST (Processor, NonFiniteStateValuesAreIgnored)
 {
     LumoVerbAudioProcessor processor;
+    lumo::test::setPlain (processor.getValueTreeState(), "mix", 0.8f);
+    lumo::test::setPlain (processor.getValueTreeState(), "decay", 0.7f);
+    lumo::test::setPlain (processor.getValueTreeState(), "tilt", 0.2f);
+    lumo::test::setPlain (processor.getValueTreeState(), "lowCut", 500.0f);
+
     const std::string text = "<Parameters><PARAM id=\"mix\" value=\"nan\"/><PARAM id=\"decay\" value=\"1e999\"/>"
-                             "<PARAM id=\"size\" value=\"0.75\"/></Parameters>";
+                             "<PARAM id=\"tilt\" value=\"1e3999999999\"/><PARAM id=\"lowCut\"/>"
+                             "<PARAM id=\"size\" value=\"0.75\"/><PARAM id=\"diffusion\" value=\"1e-3999999999\"/></Parameters>";
     const auto data = blob (0x21324356, (juce::uint32) text.size(), text);
 
     processor.setStateInformation (data.getData(), (int) data.getSize());
@@ -221,7 +227,68 @@ TEST (Processor, NonFiniteStateValuesAreIgnored)
     for (auto* parameter : processor.getParameters())
         EXPECT_TRUE (std::isfinite (parameter->getValue()));
 
+    // Each keeps its present value, not its default.
+    EXPECT_NEAR (plainValue (processor, "mix"), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (plainValue (processor, "decay"), 0.7f, 1.0e-6f);
+    EXPECT_NEAR (plainValue (processor, "tilt"), 0.2f, 1.0e-6f);
+    EXPECT_NEAR (plainValue (processor, "lowCut"), 500.0f, 1.0e-3f);
     EXPECT_NEAR (plainValue (processor, "size"), 0.75f, 1.0e-6f);
+    EXPECT_NEAR (plainValue (processor, "diffusion"), 0.0f, 1.0e-6f);
+
+    // And the saved state says so.
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    for (auto* param : xml->getChildIterator())
+    {
+        if (param->getStringAttribute ("id") == "mix")
+        {
+            EXPECT_NEAR (param->getStringAttribute ("value").getFloatValue(), 0.8f, 1.0e-6f);
+        }
+    }
+}
+
+// Refused before the framework's XML reader sees them: nesting deeper than 64
+// levels (the reader's recursion would overflow the stack), an attribute named
+// twice (read first, saved last), a document type (its entities expand).
+TEST (Processor, DeepDuplicatedOrDeclaredStateDocumentsChangeNothing)
+{
+    const auto repeated = [] (const std::string& piece, int times)
+    {
+        std::string text;
+
+        for (int i = 0; i < times; ++i)
+            text += piece;
+
+        return text;
+    };
+
+    const std::string mix = "<PARAM id=\"mix\" value=\"0.9\"/>";
+    const std::string refused[] = {
+        "<Parameters>" + mix + repeated ("<a>", 30000) + repeated ("</a>", 30000) + "</Parameters>",
+        "<Parameters>" + mix + repeated ("<a>", 30000),
+        "<Parameters>" + mix + repeated ("<a>", 64) + repeated ("</a>", 64) + "</Parameters>",
+        "<Parameters><PARAM id=\"mix\" value=\"0.9\" value=\"0.2\"/></Parameters>",
+        "<Parameters presetName=\"a\" presetName=\"b\">" + mix + "</Parameters>",
+        "<!DOCTYPE Parameters [<!ENTITY a \"0.9\">]><Parameters><PARAM id=\"mix\" value=\"&a;\"/></Parameters>",
+    };
+
+    for (const auto& text : refused)
+    {
+        LumoVerbAudioProcessor processor;
+        const auto data = blob (0x21324356, (juce::uint32) text.size(), text);
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_NEAR (plainValue (processor, "mix"), 0.333f, 1.0e-6f) << text.substr (0, 120);
+    }
+
+    // 64 levels, the root included, still load.
+    LumoVerbAudioProcessor processor;
+    const auto text = "<Parameters>" + mix + repeated ("<a>", 63) + repeated ("</a>", 63) + "</Parameters>";
+    const auto data = blob (0x21324356, (juce::uint32) text.size(), text);
+    processor.setStateInformation (data.getData(), (int) data.getSize());
+    EXPECT_NEAR (plainValue (processor, "mix"), 0.9f, 1.0e-6f);
 }
 
 TEST (Processor, RandomBytesNeverCrashAndRarelyChangeAnything)

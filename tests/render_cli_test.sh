@@ -77,6 +77,44 @@ open("quad.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 PY
 expect_error "four channels" out.wav "$render" quad.wav out.wav
 
+# Headers that claim more than the file holds: 4 GB of data in a 4 KB file,
+# data a few frames short, and a header cut before its data chunk. Each is
+# refused before any audio memory is set aside for it.
+python3 - <<'PY'
+import struct
+def wav(claimed, data, with_data_chunk=True):
+    fmt = struct.pack("<HHIIHH", 1, 2, 48000, 48000 * 4, 4, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt
+    if with_data_chunk:
+        body += b"data" + struct.pack("<I", claimed) + data
+    return b"RIFF" + struct.pack("<I", min(len(body) + 4 + claimed, 0xffffffff)) + body
+open("claims4gb.wav", "wb").write(wav(0xfffffff0, b"\1" * 4000))
+open("short.wav", "wb").write(wav(4000, b"\1" * 3988))
+open("cut.wav", "wb").write(wav(0, b"", with_data_chunk=False))
+PY
+expect_error "header claims 4 GB"     out.wav "$render" claims4gb.wav out.wav
+grep -q "shorter than its header" err.txt || fail "header claims 4 GB: $(cat err.txt)"
+expect_error "data shorter than said" out.wav "$render" short.wav out.wav
+grep -q "shorter than its header" err.txt || fail "data shorter than said: $(cat err.txt)"
+expect_error "header cut"             out.wav "$render" cut.wav out.wav
+
+# Values are checked, not cut or limited.
+expect_error "value out of range"     out.wav "$render" input.wav out.wav --set mix=150
+expect_error "decay below its range"  out.wav "$render" input.wav out.wav --algorithm room --set decay="0.1 sec"
+expect_error "text after a number"    out.wav "$render" input.wav out.wav --set predelayMs=35abc
+expect_error "block size with text"   out.wav "$render" input.wav out.wav --block 512x
+expect_error "tail with an exponent"  out.wav "$render" input.wav out.wav --tail 1e3999999999
+expect_ok "values in their own words" "$render" input.wav out.wav --tail 0.1 --set tilt="50% drk" --set character=balanced \
+    --set predelayMs="35 ms" --set mix="40 %" --set modulationFrequency="3 Hz" --set decay="3.0 sec"
+rm -f out.wav
+
+# A long category name stays apart from its presets.
+category="$XDG_DATA_HOME/Mirren Effects/LumoVerb/Presets/Factory Presets/Pads and Ambient Textures"
+mkdir -p "$category"
+printf '<Parameters><PARAM id="mix" value="0.5"/></Parameters>' > "$category/Frozen Plate.lumopreset"
+expect_ok "list presets" "$render" --list-presets
+grep -q "^Pads and Ambient Textures  *Frozen Plate$" out.txt || fail "long category name runs into the preset: $(cat out.txt)"
+
 if ((failures > 0)); then
     echo "$failures check(s) failed"
     exit 1

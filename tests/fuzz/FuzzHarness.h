@@ -160,89 +160,12 @@ namespace lumo::fuzz
         return {};
     }
 
-    /** The XML text of a blob as setStateInformation reads it: after the
-        8-byte header, up to the declared length or the first zero byte. */
-    inline std::pair<const char*, size_t> blobText (const uint8_t* data, size_t size)
-    {
-        if (size <= 8)
-            return { nullptr, 0 };
-
-        const auto declared = (size_t) juce::ByteOrder::littleEndianInt (data + 4);
-        const auto* text = reinterpret_cast<const char*> (data + 8);
-        const auto available = juce::jmin (declared, size - 8);
-        const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
-        return { text, zero != nullptr ? (size_t) (zero - text) : available };
-    }
-
-    /** True when some element of the blob's XML names an attribute twice.
-        Known fault, reported: setStateInformation hands such a document to the
-        tree as it is; the parameter takes the first value while the saved state
-        keeps the last, so saving and reloading moves the parameter. Until
-        setStateInformation drops such documents (or their duplicates), those
-        inputs skip the check that the state reloads unchanged. */
-    inline bool hasDuplicateAttributes (const uint8_t* data, size_t size)
-    {
-        const auto text = blobText (data, size);
-
-        if (text.first == nullptr || ! juce::CharPointer_UTF8::isValidString (text.first, (int) text.second))
-            return false;
-
-        const auto xml = juce::parseXML (juce::String::fromUTF8 (text.first, (int) text.second));
-
-        std::function<bool (const juce::XmlElement&)> visit = [&] (const juce::XmlElement& e)
-        {
-            juce::StringArray names;
-
-            for (int i = 0; i < e.getNumAttributes(); ++i)
-            {
-                if (names.contains (e.getAttributeName (i)))
-                    return true;
-
-                names.add (e.getAttributeName (i));
-            }
-
-            for (auto* child : e.getChildIterator())
-                if (visit (*child))
-                    return true;
-
-            return false;
-        };
-
-        return xml != nullptr && visit (*xml);
-    }
-
-    /** True when the XML text of a blob (what setStateInformation reads: up to
-        the declared length or the first zero byte) is not valid UTF-8.
-        Known fault, reported: setStateInformation hands such text to
-        juce::String::fromUTF8, which requires valid UTF-8, and the parser then
-        reads past the end of the string it made (AddressSanitizer:
-        heap-buffer-overflow). Until setStateInformation checks the text
-        (juce::CharPointer_UTF8::isValidString) such inputs are not fed to it. */
-    inline bool hasInvalidUtf8Text (const uint8_t* data, size_t size)
-    {
-        const auto text = blobText (data, size);
-        return text.first != nullptr && ! juce::CharPointer_UTF8::isValidString (text.first, (int) text.second);
-    }
-
     /** Input: a state blob as a host hands it to setStateInformation. */
     inline juce::String stateInformation (const uint8_t* data, size_t size)
     {
-        if (hasInvalidUtf8Text (data, size))
-            return {};
-
         auto& r = rig();
         r.restart();
         r.processor.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
-
-        if (hasDuplicateAttributes (data, size))
-        {
-            for (auto* check : { &checkParameters, &checkAudio })
-                if (auto problem = check (r.processor); problem.isNotEmpty())
-                    return problem;
-
-            return {};
-        }
-
         return checkAll (r.processor);
     }
 

@@ -9,7 +9,7 @@ cmake_minimum_required(VERSION 3.22)
 set(ENV{LV2_PATH} "${LV2_PATH}")
 set(failures 0)
 
-function(check_plugin uri name parameters)
+function(check_plugin uri name parameters choices)
     string(MAKE_C_IDENTIFIER "${name}" stem)
     set(description "${CMAKE_CURRENT_BINARY_DIR}/${stem}-description.ttl")
     file(REMOVE "${description}")
@@ -59,6 +59,39 @@ function(check_plugin uri name parameters)
         list(APPEND problems "no \"enabled\" port")
     endif()
 
+    # The maintainer's address is a mailto: URI; no preset without a name.
+    if(NOT out MATCHES "Author Email:[ \t]+mailto:[^ \t\n]+@")
+        list(APPEND problems "the author's address is not a mailto: URI")
+    endif()
+
+    if(NOT out MATCHES "Presets:[ \t]*\n\n")
+        string(REGEX MATCH "Presets:[^\n]*\n([^\n]*\n)*\n" presets "${out}")
+        if(presets MATCHES "\n[ \t]*\n[^\n]")
+            list(APPEND problems "a preset without a name is listed")
+        endif()
+    endif()
+
+    # A choice parameter's scale points carry its plain values (0, 1, 2, 3 on
+    # a 0 .. 3 range), in the bundle that lilv found.
+    string(REGEX MATCH "Bundle:[ \t]+file://([^\n]*)/\n" bundle_line "${out}")
+    set(bundle "${CMAKE_MATCH_1}")
+
+    if(choices)
+        if(NOT EXISTS "${bundle}/dsp.ttl")
+            list(APPEND problems "no dsp.ttl in the bundle '${bundle}'")
+        else()
+            file(READ "${bundle}/dsp.ttl" dsp)
+            set(index 0)
+
+            foreach(choice IN LISTS choices)
+                if(NOT dsp MATCHES "rdfs:label \"${choice}\" ;[ \t\n]*rdf:value ${index} ;")
+                    list(APPEND problems "the scale point \"${choice}\" does not have the value ${index}")
+                endif()
+                math(EXPR index "${index} + 1")
+            endforeach()
+        endif()
+    endif()
+
     # Every parameter, listed by the plug-in as writable, and no other.
     if(EXISTS "${description}")
         file(READ "${description}" turtle)
@@ -88,7 +121,7 @@ function(check_plugin uri name parameters)
         set(failures 1 PARENT_SCOPE)
     else()
         list(LENGTH parameters count)
-        message(STATUS "PASS ${name}: name, 2 audio inputs, 2 audio outputs, ${count} parameters")
+        message(STATUS "PASS ${name}: name, 2 audio inputs, 2 audio outputs, ${count} parameters, author's mailto: address, no nameless preset, scale points ${choices}")
     endif()
 endfunction()
 
@@ -97,8 +130,8 @@ set(plate_parameters mix predelayMs decay highCut lowCut tilt duckingAmount duck
 set(full_parameters algorithm ${plate_parameters}
     dampingFreq_hall dampingFreq_room_er dampingFreq_room_tl dampingFreq_ambience)
 
-check_plugin("${FULL_URI}" "LumoVerb" "${full_parameters}")
-check_plugin("${PLATE_URI}" "LumoVerb Plate" "${plate_parameters}")
+check_plugin("${FULL_URI}" "LumoVerb" "${full_parameters}" "Hall;Room;Plate;Air")
+check_plugin("${PLATE_URI}" "LumoVerb Plate" "${plate_parameters}" "")
 
 if(failures)
     message(FATAL_ERROR "LV2 metadata check failed")

@@ -130,7 +130,7 @@ const std::vector<ParameterExpectation> fullEditionParameters {
     { "tilt",                 "none",     0.5 },
     { "duckingAmount",        "100.0",    1.0 },
     { "duckingSpeed",         "50.0",     0.5 },
-    { "modulationFrequency",  "0.50",     0.5 },
+    { "modulationFrequency",  "2.00",     0.5 },
     { "modulationWidth",      "33.0",     0.33 },
     { "size",                 "30",       0.5 },
     { "diffusion",            "50.0",     0.5 },
@@ -166,15 +166,6 @@ std::vector<ParameterExpectation> plateEditionParameters()
     return result;
 }
 
-// Texts whose number a host cannot read back as the same value, by design:
-// tilt and character read their text's leading number as the value itself,
-// and the decay's "∞" (Hall and Plate at the top of the range) reads as 0.
-bool readsLeadingNumberAsValue (const juce::String& id)
-{
-    return id == "tilt" || id == "character";
-}
-
-const juce::String infinitySign = juce::String::fromUTF8 ("\xe2\x88\x9e");
 
 constexpr double tailLengthSeconds = 40.0;
 constexpr float peakLimit = 15.848932f;            // +24 dBFS
@@ -802,21 +793,42 @@ void checkTextRoundTrip (const Target& target, juce::AudioPluginInstance& plugin
             for (int i = 0; i < 4; ++i)
                 shown.add (p->getText ((float) i / 3.0f, 64));
 
-            // Known fault of the framework's LV2 wrapper, not of ours: it writes
-            // the scale points' values normalised (0, 0.333, 0.667, 1) on the
-            // parameter's 0..3 range, so an LV2 host labels the values wrongly.
-            if (shown == expected)
-                report.pass ("\"algorithm\" shows the right label for each of its values");
-            else
-                report.warn ("\"algorithm\" values 0..3 show as " + shown.joinIntoString (", ")
-                             + ": JUCE 7.0.5's LV2 wrapper writes the scale points as normalised values (0, 0.333, 0.667, 1) on a 0..3 range");
+            // JUCE 7.0.5's LV2 wrapper writes the scale points' values
+            // normalised (0, 0.333, 0.667, 1) on the parameter's 0..3 range;
+            // the build mends the bundle's Turtle files.
+            report.check (shown == expected, "\"algorithm\" values 0..3 show as " + shown.joinIntoString (", ")
+                                                 + " (expected " + expected.joinIntoString (", ") + ")");
+
+            // Set to the value of the scale point of each label (the host finds
+            // it through lilv), the plug-in runs that algorithm.
+            plugin.prepareToPlay (48000.0, 512);
+            juce::StringArray selected;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                p->setValue (p->getValueForText (expected[i]));
+                processOneBlock (plugin);
+
+                juce::MemoryBlock state;
+                plugin.getStateInformation (state);
+                const auto xml = ourStateXml (target.format, state);
+                auto* param = xml != nullptr ? xml->getChildByAttribute ("id", "algorithm") : nullptr;
+                selected.add (param != nullptr ? juce::String (juce::roundToInt (param->getDoubleAttribute ("value"))) : juce::String ("?"));
+            }
+
+            p->setValue (0.0f);
+            processOneBlock (plugin);
+            plugin.releaseResources();
+
+            report.check (selected == juce::StringArray { "0", "1", "2", "3" },
+                          "the scale points of Hall, Room, Plate, Air select the algorithms 0..3: the plug-in saves " + selected.joinIntoString (", "));
         }
 
         return;
     }
 
     const auto list = listParameters (plugin);
-    int checkedTexts = 0, documentedOneWay = 0;
+    int checkedTexts = 0;
     const auto failuresBefore = report.failed;
 
     for (auto* p : list.ours)
@@ -839,28 +851,6 @@ void checkTextRoundTrip (const Target& target, juce::AudioPluginInstance& plugin
                 continue;
             }
 
-            if (readsLeadingNumberAsValue (id))
-            {
-                // "50% drk" reads as 50, which the range limits to 1; "none" and "balanced" read as 0.
-                const auto number = leadingNumber (text);
-                const auto expected = (float) juce::jlimit (0.0, 1.0, number.value_or (0.0));
-
-                if (std::abs (back - expected) > 1.0e-4f)
-                    report.fail (quoted (id) + ": text " + quoted (text) + " reads back as " + juce::String (back) + ", expected its number " + juce::String (expected));
-
-                ++documentedOneWay;
-                continue;
-            }
-
-            if (id == "decay" && text == infinitySign)
-            {
-                if (back != 0.0f)
-                    report.fail ("\"decay\": \"" + infinitySign + "\" reads back as " + juce::String (back) + ", expected 0");
-
-                ++documentedOneWay;
-                continue;
-            }
-
             ++checkedTexts;
 
             if (again != text)
@@ -871,8 +861,6 @@ void checkTextRoundTrip (const Target& target, juce::AudioPluginInstance& plugin
 
     report.check (report.failed == failuresBefore && checkedTexts > 0,
                   "text round trip (value -> text -> value -> text) of every parameter: " + juce::String (checkedTexts) + " texts");
-    Report::info (juce::String (documentedOneWay) + " texts of tilt, character and the decay's \"" + infinitySign
-                  + "\" read back as their leading number (0 without one), as designed; checked as such");
 
     // The decay text follows the selected algorithm.
     if (target.numAlgorithms > 1)
@@ -1095,6 +1083,69 @@ void checkState (const Target& target, juce::Random& rng)
         report.check (differing == 0 && savedXml->getNumChildElements() == (int) target.parameters.size(),
                       "the fresh instance saves the same " + juce::String (savedXml->getNumChildElements()) + " values");
     }
+}
+
+// A host that restores a session after preparing the plug-in (Ardour does so
+// for VST3): a session saved with mix at 0 must reopen dry only, and one saved
+// with every parameter at the bottom of its range must sound like it.
+void checkStateRestoredAfterPreparation (const Target& target, juce::Random& rng)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    auto source = loadOrFail (target, sampleRate, blockSize);
+    auto plugin = loadOrFail (target, sampleRate, blockSize);
+
+    if (source == nullptr || plugin == nullptr)
+        return;
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    if (! report.check (editOurState (target.format, state, [] (juce::XmlElement& xml)
+                                      {
+                                          for (auto* param : xml.getChildWithTagNameIterator ("PARAM"))
+                                              if (param->getStringAttribute ("id") == "mix")
+                                                  param->setAttribute ("value", 0.0);
+                                      }),
+                        "a state with mix at 0 made"))
+        return;
+
+    plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto channels = juce::jmax (1, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize), input (channels, blockSize);
+    juce::MidiBuffer midi;
+    float largestDifference = 0.0f, inputPeak = 0.0f;
+    const auto settle = (int) (0.1 * sampleRate); // the mixer glides for 50 ms
+
+    for (int done = 0; done < (int) sampleRate; done += blockSize)
+    {
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (c, i, 0.25f * (rng.nextFloat() * 2.0f - 1.0f));
+
+        buffer.makeCopyOf (input, true);
+        plugin->processBlock (buffer, midi);
+
+        if (done < settle)
+            continue;
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < blockSize; ++i)
+            {
+                largestDifference = juce::jmax (largestDifference, std::abs (buffer.getSample (c, i) - input.getSample (c, i)));
+                inputPeak = juce::jmax (inputPeak, std::abs (input.getSample (c, i)));
+            }
+    }
+
+    plugin->releaseResources();
+
+    report.check (inputPeak > 0.0f && largestDifference < 1.0e-4f,
+                  "a state with mix at 0 restored after the preparation plays dry only: largest difference from the input "
+                      + juce::String (largestDifference, 6));
 }
 
 // A bare X server (Xvfb without a window manager) has none of the window
@@ -1435,6 +1486,7 @@ void validate (const Target& target, const Options& options)
     plugin.reset();
 
     checkState (target, rng);
+    checkStateRestoredAfterPreparation (target, rng);
     checkEditor (target);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();

@@ -1,11 +1,68 @@
 #include "AudioFiles.h"
 
+#include <cstring>
+
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
 #endif
 
 namespace lumo::render
 {
+    namespace
+    {
+        struct WavData
+        {
+            bool isRiffWave = false;     // a RIFF file of the WAVE form
+            bool found = false;          // its data chunk's header was found
+            juce::int64 start = 0, size = 0;
+        };
+
+        /** Where the audio of a RIFF WAV file lies, from its chunk headers. */
+        WavData findWavData (const juce::File& file)
+        {
+            WavData result;
+            juce::FileInputStream in (file);
+            char id[4] {};
+
+            if (! in.openedOk() || in.read (id, 4) != 4 || std::memcmp (id, "RIFF", 4) != 0)
+                return result;
+
+            in.skipNextBytes (4);
+
+            if (in.read (id, 4) != 4 || std::memcmp (id, "WAVE", 4) != 0)
+                return result;
+
+            result.isRiffWave = true;
+
+            while (in.read (id, 4) == 4)
+            {
+                juce::uint8 sizeBytes[4] {};
+
+                if (in.read (sizeBytes, 4) != 4)
+                    break;
+
+                const auto size = (juce::int64) juce::ByteOrder::littleEndianInt (sizeBytes);
+
+                if (std::memcmp (id, "data", 4) == 0)
+                {
+                    result.found = true;
+                    result.start = in.getPosition();
+                    result.size = size;
+                    break;
+                }
+
+                if (! in.setPosition (in.getPosition() + size + (size & 1)) || in.isExhausted())
+                    break;
+            }
+
+            return result;
+        }
+
+        // A compressed file holds at most this many frames per byte (generous
+        // even for long digital silence in FLAC).
+        constexpr juce::int64 maxFramesPerCompressedByte = 16384;
+    }
+
     juce::Result readAudioFile (const juce::File& file, LoadedAudio& result)
     {
         if (! file.existsAsFile())
@@ -35,11 +92,50 @@ namespace lumo::render
         if (reader->lengthInSamples > (juce::int64) 3600 * 768000)
             return juce::Result::fail ("the input is longer than an hour");
 
-        result.sampleRate = reader->sampleRate;
-        result.buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        // The header's length is a claim: the file must hold that much audio
+        // before any memory is set aside for it.
+        const auto fileSize = file.getSize();
+        const auto claimed = reader->lengthInSamples;
+        const auto isPcm = reader->getFormatName() != "FLAC";
 
-        if (! reader->read (&result.buffer, 0, (int) reader->lengthInSamples, 0, true, true))
-            return juce::Result::fail ("cannot read the audio of " + file.getFullPathName());
+        if (claimed < 0)
+            return juce::Result::fail ("the header of " + file.getFullPathName() + " gives a negative length");
+
+        if (isPcm)
+        {
+            const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) juce::jmax (1u, reader->bitsPerSample / 8);
+            auto available = fileSize;
+            const auto wav = findWavData (file);
+
+            if (wav.isRiffWave && ! wav.found)
+                return juce::Result::fail ("the WAV header of " + file.getFullPathName() + " is cut: no audio data chunk");
+
+            if (wav.found)
+                available = juce::jmax ((juce::int64) 0, juce::jmin (fileSize - wav.start, wav.size));
+
+            if (claimed > available / bytesPerFrame)
+                return juce::Result::fail ("the audio of " + file.getFullPathName() + " is shorter than its header says ("
+                                           + juce::String (available / bytesPerFrame) + " of " + juce::String (claimed) + " frames)");
+        }
+        else if (claimed / maxFramesPerCompressedByte > fileSize)
+        {
+            return juce::Result::fail ("the header of " + file.getFullPathName() + " claims more audio ("
+                                       + juce::String (claimed) + " frames) than the file can hold");
+        }
+
+        result.sampleRate = reader->sampleRate;
+        result.buffer.setSize ((int) reader->numChannels, (int) claimed);
+
+        // In blocks, so that a failing read stops early.
+        constexpr int blockFrames = 1 << 16;
+
+        for (juce::int64 start = 0; start < claimed; start += blockFrames)
+        {
+            const auto n = (int) juce::jmin ((juce::int64) blockFrames, claimed - start);
+
+            if (! reader->read (&result.buffer, (int) start, n, start, true, true))
+                return juce::Result::fail ("cannot read the audio of " + file.getFullPathName());
+        }
 
         return juce::Result::ok();
     }

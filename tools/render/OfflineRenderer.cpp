@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <thread>
 
@@ -20,9 +21,86 @@ namespace lumo::render
         // The text must start with a number, as a typed value would.
         bool startsWithNumber (const juce::String& text)
         {
-            float value = 0.0f;
-            size_t numberStart = 0;
-            return lumo::readLeadingFloat (text.toStdString(), value, numberStart) == std::errc() && std::isfinite (value);
+            return lumo::LeadingNumber::read (text).isFinite();
+        }
+
+        // What may follow the number of a typed value: the words of the
+        // parameter's own texts ("sec", "% drk") and the units it is shown in.
+        juce::StringArray acceptedUnits (const juce::RangedAudioParameter& parameter)
+        {
+            juce::StringArray units { "" };
+            const auto id = parameter.getParameterID();
+
+            for (const auto v : { 0.0f, 0.25f, 0.75f, 1.0f })
+            {
+                const auto shown = parameter.getText (v, 1024).toStdString();
+                const auto number = lumo::LeadingNumber::read (shown);
+
+                if (number.status != lumo::LeadingNumber::Status::none)
+                    units.addIfNotAlreadyThere (juce::String (shown.substr (number.end)).removeCharacters (" ").toLowerCase());
+            }
+
+            if (id == "predelayMs")
+                units.add ("ms");
+            else if (id.containsIgnoreCase ("cut") || id.startsWith ("dampingFreq") || id == "modulationFrequency")
+                units.add ("hz");
+            else if (parameter.getText (1.0f, 64) == "100.0")
+                units.add ("%");
+
+            return units;
+        }
+
+        // The number a value text shows, for the ends of the range; the
+        // decay's "∞" gives way to the longest finite time.
+        std::optional<double> shownNumber (const juce::RangedAudioParameter& parameter, float normalised)
+        {
+            for (int step = 0; step < 2; ++step)
+            {
+                const auto number = lumo::LeadingNumber::read (parameter.getText (normalised, 1024));
+
+                if (number.isFinite())
+                    return (double) number.value;
+
+                const auto& range = parameter.getNormalisableRange();
+                const auto plain = parameter.convertFrom0to1 (normalised);
+                normalised = parameter.convertTo0to1 (plain + (normalised < 0.5f ? range.interval : -range.interval));
+            }
+
+            return std::nullopt;
+        }
+
+        /** Trailing text that is not a unit of the parameter, and numbers
+            outside what its texts show, are reported instead of cut or limited. */
+        juce::String checkTypedValue (const juce::RangedAudioParameter& parameter, const juce::String& text)
+        {
+            const auto id = parameter.getParameterID();
+            const auto utf8 = text.toStdString();
+            const auto number = lumo::LeadingNumber::read (utf8);
+            const auto rest = juce::String (utf8.substr (number.end)).removeCharacters (" \t").toLowerCase();
+
+            if (! acceptedUnits (parameter).contains (rest))
+                return "unexpected text after the number in " + id + "=\"" + text + "\"";
+
+            const auto low = shownNumber (parameter, 0.0f), high = shownNumber (parameter, 1.0f);
+
+            if (! low.has_value() || ! high.has_value())
+                return {};
+
+            // Signed texts ("50% drk" .. "50% brt") run from 0 to their number on either side.
+            const auto bottom = rest.isEmpty() || rest == "%" || rest == "ms" || rest == "hz" || rest == "sec"
+                                    ? juce::jmin (*low, *high) : 0.0;
+            const auto top = juce::jmax (*low, *high);
+
+            // Half a unit of the shown texts' last decimal is still inside.
+            const auto shownTop = parameter.getText (1.0f, 1024);
+            const auto decimals = shownTop.containsChar ('.') ? shownTop.fromFirstOccurrenceOf (".", false, false).initialSectionContainingOnly ("0123456789").length() : 0;
+            const auto slack = 0.5 * std::pow (10.0, -decimals) + 1.0e-9 * juce::jmax (1.0, std::abs (top));
+
+            if ((double) number.value < bottom - slack || (double) number.value > top + slack)
+                return id + "=\"" + text + "\" is outside its range (" + parameter.getText (0.0f, 1024) + " to "
+                       + parameter.getText (1.0f, 1024) + ")";
+
+            return {};
         }
 
         /** The processor announces its preset folder on standard output; for a
@@ -160,6 +238,9 @@ namespace lumo::render
         if (! startsWithNumber (text))
             return juce::Result::fail ("cannot read a value for " + id + " from \"" + text + "\"");
 
+        if (const auto problem = checkTypedValue (*parameter, text); problem.isNotEmpty())
+            return juce::Result::fail (problem);
+
         parameter->setValueNotifyingHost (parameter->getValueForText (text));
         return juce::Result::ok();
     }
@@ -194,10 +275,16 @@ namespace lumo::render
         const auto all = processor->getPresetManager().getAllPresetNamesAndCategories();
         juce::String out;
 
+        // The names start in one column, two spaces after the longest category.
+        int width = 16;
+
+        for (const auto& [name, category] : all.categories)
+            width = juce::jmax (width, category.length() + 2);
+
         for (const auto& name : all.names)
         {
             const auto it = all.categories.find (name);
-            out << (it != all.categories.end() ? it->second : juce::String()).paddedRight (' ', 16) << name << "\n";
+            out << (it != all.categories.end() ? it->second : juce::String()).paddedRight (' ', width) << name << "\n";
         }
 
         return out;

@@ -11,6 +11,7 @@
 #include "OfflineRenderer.h"
 #include "ProgressBar.h"
 #include "ResponsePlot.h"
+#include "processor/NumberParsing.h"
 
 #include <iostream>
 
@@ -85,14 +86,19 @@ namespace
                 return args[++i];
             };
 
+            // A plain number and nothing after it, inside its range.
             auto number = [&] (const juce::String& text, double low, double high) -> double
             {
-                const auto trimmed = text.trim();
+                const auto utf8 = text.toStdString();
+                const auto read = lumo::LeadingNumber::read (utf8);
 
-                if (! trimmed.containsOnly ("0123456789.") || trimmed.isEmpty() || trimmed.getDoubleValue() < low || trimmed.getDoubleValue() > high)
-                    fail ("bad value for " + arg + ": \"" + text + "\"", 2);
+                if (! read.isFinite() || ! read.isWholeText (utf8))
+                    fail ("bad value for " + arg + ": \"" + text + "\" is not a number", 2);
 
-                return trimmed.getDoubleValue();
+                if (read.value < low || read.value > high)
+                    fail ("bad value for " + arg + ": " + text.trim() + " is outside " + juce::String (low) + " to " + juce::String (high), 2);
+
+                return read.value;
             };
 
             if (arg == "--help" || arg == "-h")            o.help = true;
