@@ -69,6 +69,10 @@ void HexBackground::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
 
+    // The component is opaque: what the cells' anti-aliased edges leave shows
+    // as thin dark seams between them.
+    g.fillAll (juce::Colours::black);
+
     for (size_t r = 0; r < rows; ++r)
     {
         for (size_t c = 0; c < columns; ++c)
