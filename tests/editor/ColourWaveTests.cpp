@@ -79,15 +79,18 @@ TEST (ColourWave, EachRingChangesOnItsTickAndTheWaveEndsOnTime)
         const auto* target = manager.knobStyle ((size_t) c.algorithm);
         const auto targetShape = manager.algorithmColors[(size_t) c.algorithm]["shape"];
 
-        rig.editor->algorithmSelector.tiles()[(size_t) c.algorithm]->button.triggerClick();
-        lumo::test::pumpMessages();
+        lumo::test::click (rig.editor->algorithmSelector.tiles()[(size_t) c.algorithm]->button);
         ASSERT_TRUE (manager.isTimerRunning());
         EXPECT_EQ (manager.getTimerInterval(), 9);
         EXPECT_EQ (rig.editor->hexBackground.gradientColour, manager.algorithmColors[(size_t) c.algorithm]["gradient"]);
 
-        std::set<LumoPoint> seen;
-        int tick = 0;
+        // From here the test drives the timer. On a slow machine the real
+        // timer may have ticked once while the click was delivered.
+        ASSERT_EQ (manager.frontier, (std::set<LumoPoint> { manager.tileCells[c.algorithm] }));
+        int tick = manager.initialDelayTicks - manager.delayTicks;
+        ASSERT_TRUE (tick == 0 || tick == 1);
 
+        // No messages are delivered below, so the real timer stays out of the way.
         while (manager.isTimerRunning() && tick < 200)
         {
             ++tick;

@@ -27,11 +27,14 @@ namespace lumo::test
         while (juce::Time::getMillisecondCounter() < end);
     }
 
-    /** A button's click as a user makes it: the framework delivers it asynchronously. */
+    /** A button's click as a user makes it: the framework delivers it
+        asynchronously. Only the waiting messages are delivered, without
+        waiting for timers. */
     inline void click (juce::Button& button)
     {
         button.triggerClick();
-        pumpMessages();
+
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
     }
 
     /** Runs a colour wave to its end, tick by tick; returns the number of ticks. */
