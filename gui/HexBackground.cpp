@@ -26,6 +26,18 @@ void HexBackground::resized()
 
     scaledLettering = {};
     scaledThreshold = {};
+
+    cellPaths.clear();
+    cellBounds.clear();
+
+    for (size_t r = 0; r < rows; ++r)
+    {
+        for (size_t c = 0; c < columns; ++c)
+        {
+            cellPaths.push_back (geo.cellHexagon ((int) c, (int) r));
+            cellBounds.push_back (cellPaths.back().getBounds().getSmallestIntegerContainer());
+        }
+    }
 }
 
 juce::Rectangle<float> HexBackground::letteringArea() const
@@ -68,6 +80,7 @@ namespace
 void HexBackground::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
+    const auto clip = g.getClipBounds();
 
     // The component is opaque: what the cells' anti-aliased edges leave shows
     // as thin dark seams between them.
@@ -77,9 +90,14 @@ void HexBackground::paint (juce::Graphics& g)
     {
         for (size_t c = 0; c < columns; ++c)
         {
+            const auto index = r * columns + c;
+
+            if (index >= cellPaths.size() || ! cellBounds[index].intersects (clip))
+                continue;
+
             const auto inside = r < colorGrid.rows && c < colorGrid.columns;
             g.setColour (inside ? colorGrid.grid[r][c] : juce::Colours::black);
-            g.fillPath (geo.cellHexagon ((int) c, (int) r));
+            g.fillPath (cellPaths[index]);
         }
     }
 
@@ -93,13 +111,18 @@ void HexBackground::paint (juce::Graphics& g)
     int column = 5;
 
     for (const auto* heading : { "Tone", "Shape", "Damping", "Mod", "Ducking" })
-        g.drawText (heading, geo.roundedCellBox (column++, 2), juce::Justification::centred, true);
+    {
+        const auto box = geo.roundedCellBox (column++, 2);
+
+        if (box.intersects (clip))
+            g.drawText (heading, box, juce::Justification::centred, true);
+    }
 
     g.setColour (juce::Colours::white);
 
-    if (letteringImage.isValid())
+    if (letteringImage.isValid() && letteringArea().getSmallestIntegerContainer().intersects (clip))
         drawCachedScaled (g, letteringImage, scaledLettering, letteringArea());
 
-    if (thresholdImage.isValid())
+    if (thresholdImage.isValid() && thresholdScaleArea().getSmallestIntegerContainer().intersects (clip))
         drawCachedScaled (g, thresholdImage, scaledThreshold, thresholdScaleArea());
 }

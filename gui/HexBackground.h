@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 /** The editor's background: a grid of hexagon cells in the colours the colour
     manager gives it, a soft light gradient over the upper part of the window,
     the headings of the five control sections, the product lettering and the
@@ -38,6 +40,11 @@ public:
 private:
     HexGeometry geo;
     juce::Image thresholdImage;
+
+    // The cells' hexagons and their pixel bounds, made when the size changes;
+    // a paint fills only those that reach into the area being repainted.
+    std::vector<juce::Path> cellPaths;
+    std::vector<juce::Rectangle<int>> cellBounds;
 
     // The scaled images, kept while the window keeps its size.
     juce::Image scaledLettering, scaledThreshold;

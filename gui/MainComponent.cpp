@@ -203,14 +203,26 @@ void MainComponent::timerCallback()
 {
     const auto stereo = processor.isStereoInput();
 
-    inputMeter.level = stereo ? juce::jmax (processor.getInputLevelDb (0), processor.getInputLevelDb (1))
+    const auto input = stereo ? juce::jmax (processor.getInputLevelDb (0), processor.getInputLevelDb (1))
                               : processor.getInputLevelDb (0);
-    inputMeter.repaint();
+    const auto wet = stereo ? juce::jmax (processor.getWetLevelDb (0), processor.getWetLevelDb (1))
+                            : processor.getWetLevelDb (0);
+    const auto gain = processor.getDuckingGainDb (0);
 
-    duckingMeter->wetLevel = stereo ? juce::jmax (processor.getWetLevelDb (0), processor.getWetLevelDb (1))
-                                    : processor.getWetLevelDb (0);
-    duckingMeter->duckingGain = processor.getDuckingGainDb (0);
-    duckingMeter->repaint();
+    // A meter whose value has not moved (no audio, or a steady level) is not
+    // painted again.
+    if (input != inputMeter.level)
+    {
+        inputMeter.level = input;
+        inputMeter.repaint();
+    }
+
+    if (wet != duckingMeter->wetLevel || gain != duckingMeter->duckingGain)
+    {
+        duckingMeter->wetLevel = wet;
+        duckingMeter->duckingGain = gain;
+        duckingMeter->repaint();
+    }
 }
 
 void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
