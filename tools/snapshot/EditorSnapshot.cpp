@@ -3,7 +3,7 @@
 //
 //   editor-hall.png, editor-room.png, editor-plate.png, editor-air.png
 //                    each algorithm selected, after its colour wave
-//   editor-help.png  help mode on, with the tooltip of the decay knob
+//   editor-help.png  the Room in help mode, with the tooltip of the decay knob
 //   editor-info.png  the information overlay
 //
 //   lumoverb-snapshot <output folder> [--size WIDTHxHEIGHT]
@@ -107,8 +107,8 @@ int main (int argc, char* argv[])
                            folder.getChildFile ("editor-" + juce::String (names[i]) + ".png")) && ok;
         }
 
-        // Back to the Hall, with help mode on and the decay knob's tip shown.
-        editor.algorithmSelector.hallPanel.button.triggerClick();
+        // The Room, with help mode on and the decay knob's tip shown.
+        editor.algorithmSelector.roomPanel.button.triggerClick();
         pumpMessages (20);
         finishColourWave (editor.hexGridColorManager);
         settleTiles (editor.algorithmSelector);
