@@ -183,3 +183,23 @@ TEST (ColourWave, TheGridsHoldTheSectionColours)
     EXPECT_EQ (manager.cellMap.size(), 14u);
     EXPECT_NE (dynamic_cast<DuckingMeter*> (manager.cellMap.at ({ 9, 3 }).get()), nullptr);
 }
+
+TEST (ColourWave, AWaveOfTheAlgorithmShownChangesNothingVisible)
+{
+    EditorRig rig (3);
+    auto& manager = rig.manager();
+    const auto shown = rig.editor->hexBackground.colorGrid.grid;
+
+    manager.triggerAlgorithmChange (3);
+    int ticks = 0;
+
+    while (manager.isTimerRunning() && ticks < 200)
+    {
+        manager.timerCallback();
+        ++ticks;
+        ASSERT_EQ (rig.editor->hexBackground.colorGrid.grid, shown) << "tick " << ticks;
+        ASSERT_EQ (&rig.surface().tiltKnob->getLookAndFeel(), &manager.airLookAndFeel);
+    }
+
+    EXPECT_EQ (ticks, 66);
+}

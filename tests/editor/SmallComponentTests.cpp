@@ -141,10 +141,17 @@ TEST (HelpMode, ATooltipWindowExistsOnlyWhileHelpModeIsOn)
     EXPECT_FALSE (e.helpModeToggle.getToggleState());
     EXPECT_EQ (e.tooltipWindow, nullptr);
 
+    // Switching on nudges the pointer down by a pixel, so that the tip of the
+    // control under it shows without the user moving the mouse.
+    auto pointer = juce::Desktop::getInstance().getMainMouseSource();
+    pointer.setScreenPosition ({ 300.0f, 300.0f });
+    const auto before = juce::Desktop::getInstance().getMousePosition();
+
     click (e.helpModeToggle);
     EXPECT_TRUE (e.helpModeToggle.getToggleState());
     ASSERT_NE (e.tooltipWindow, nullptr);
     EXPECT_EQ (e.tooltipWindow->getParentComponent(), &e);
+    EXPECT_EQ (juce::Desktop::getInstance().getMousePosition(), before + juce::Point<int> (0, 1));
 
     auto& decay = rig.surface().decayKnob->slider;
 
@@ -181,6 +188,31 @@ TEST (HelpMode, TheToggleShowsItsGlowWhenOnOrPressed)
             ASSERT_EQ (on.getPixelAt (x, y), pressed.getPixelAt (x, y));
 
     toggle.setToggleState (false, juce::dontSendNotification);
+}
+
+TEST (HelpMode, TheLogoIsDrawnAtThirtyPercentWhiteUntilTheMouseIsOverIt)
+{
+    EditorRig rig;
+    auto& logo = rig.editor->logoButton;
+    juce::Image image (juce::Image::ARGB, logo.getWidth(), logo.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        rig.editor->helpModeLookAndFeel.drawButtonBackground (g, logo, {}, false, false);
+    }
+
+    int strongest = 0, covered = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            strongest = juce::jmax (strongest, (int) pixel.getAlpha());
+            covered += pixel.getAlpha() > 0 ? 1 : 0;
+        }
+
+    EXPECT_EQ (strongest, 0x4C);
+    // The mark and the name cover a good part of the button.
+    EXPECT_GT (covered, image.getWidth() * image.getHeight() / 8);
 }
 
 TEST (InfoOverlay, TheLogoOpensItAndCloseHidesIt)

@@ -89,7 +89,10 @@ int main (int argc, char* argv[])
     bool ok = true;
 
     {
+        // As the standalone application makes it, so that the overlay names a format.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
         LumoVerbAudioProcessor processor (Edition::full(), scratch);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         processor.setEditorFactory (&createLumoVerbEditor);
         std::unique_ptr<juce::AudioProcessorEditor> generic (processor.createEditor());
         auto& editor = dynamic_cast<LumoVerbAudioProcessorEditor&> (*generic);
