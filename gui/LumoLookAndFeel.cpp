@@ -13,6 +13,14 @@ LumoLookAndFeel::LumoLookAndFeel()
 
 LumoLookAndFeel::~LumoLookAndFeel() = default;
 
+juce::Font LumoLookAndFeel::getLabelFont (juce::Label& label)
+{
+    if (dynamic_cast<juce::Slider*> (label.getParentComponent()) != nullptr && label.getHeight() > 0)
+        return label.getFont().withHeight ((float) label.getHeight() * 0.75f);
+
+    return LookAndFeel_V4::getLabelFont (label);
+}
+
 LumoLookAndFeel::KnobGeometry LumoLookAndFeel::knobGeometry (int x, int y, int width, int height)
 {
     KnobGeometry k;

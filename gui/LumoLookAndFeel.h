@@ -22,6 +22,10 @@ public:
                                      float sliderPos, float minSliderPos, float maxSliderPos,
                                      juce::Slider::SliderStyle, juce::Slider&) override;
 
+    /** The value box of a slider scales its text with the box, so that the
+        values fit the window at every size. */
+    juce::Font getLabelFont (juce::Label&) override;
+
     /** One knob in the given body colour and pointer colour. */
     void drawRotarySliderWithColor (juce::Graphics&, int x, int y, int width, int height,
                                     float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
