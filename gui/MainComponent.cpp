@@ -236,27 +236,30 @@ void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
 
     const auto oldId = juce::String (dampingFrequencyIds[currentAlgorithmKey]);
     const auto newId = juce::String (dampingFrequencyIds[algorithmIndex + 1]);
-    currentAlgorithmKey = algorithmIndex + 1;
 
     if (fromPreset)
     {
-        attach (dampingFrequencyAttachment, dampingFrequencyKnob, newId);
+        followAlgorithm (algorithmIndex);
+        return;
     }
-    else
+
+    // Carry the knob's position over to the new algorithm's damping parameter.
+    auto* oldParameter = parameters.getParameter (oldId);
+    const auto position = oldParameter != nullptr ? oldParameter->getValue() : 0.0f;
+    followAlgorithm (algorithmIndex);
+
+    if (parameters.getParameter (newId) != nullptr)
     {
-        auto* oldParameter = parameters.getParameter (oldId);
-        const auto position = oldParameter != nullptr ? oldParameter->getValue() : 0.0f;
-
-        attach (dampingFrequencyAttachment, dampingFrequencyKnob, newId);
-
-        if (auto* newParameter = parameters.getParameter (newId))
-        {
-            const auto range = parameters.getParameterRange (newId);
-            const auto value = range.start + (range.end - range.start) * std::pow (10.0f, std::log10 (position) / range.skew);
-            parameters.getParameterAsValue (newId) = value;
-            juce::ignoreUnused (newParameter);
-        }
+        const auto range = parameters.getParameterRange (newId);
+        const auto value = range.start + (range.end - range.start) * std::pow (10.0f, std::log10 (position) / range.skew);
+        parameters.getParameterAsValue (newId) = value;
     }
+}
+
+void MainComponent::followAlgorithm (int algorithmIndex)
+{
+    currentAlgorithmKey = algorithmIndex + 1;
+    attach (dampingFrequencyAttachment, dampingFrequencyKnob, juce::String (dampingFrequencyIds[currentAlgorithmKey]));
 
     if (currentAlgorithmKey == 3)
     {

@@ -41,6 +41,11 @@ public:
         algorithm's parameter. */
     void setNewAlgorithm (int algorithmIndex, bool fromPreset);
 
+    /** Re-binds the knobs that depend on the algorithm, without writing any
+        parameter: for an `algorithm` value that came from elsewhere (host
+        automation), which brings its own values. */
+    void followAlgorithm (int algorithmIndex);
+
     /** Every knob with its cell, in construction order. */
     struct PlacedKnob { Knob knob; lumo::LumoPoint cell; };
     std::vector<PlacedKnob> knobsWithCells() const;

@@ -94,6 +94,12 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
 
     presetBarEvents.addChangeListener (this);
 
+    if (auto* algorithm = parameters.getParameter ("algorithm"))
+        algorithmFollower = std::make_unique<juce::ParameterAttachment> (*algorithm, [this] (float value)
+        {
+            algorithmChangedElsewhere (juce::roundToInt (value));
+        });
+
     const auto ratio = defaultWidth / defaultHeight;
     setResizeLimits ((int) minimumWidth, (int) (minimumWidth / ratio), (int) maximumWidth, (int) (maximumWidth / ratio));
 
@@ -109,6 +115,7 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
 
 LumoVerbAudioProcessorEditor::~LumoVerbAudioProcessorEditor()
 {
+    algorithmFollower.reset();
     setLookAndFeel (nullptr);
     helpModeToggle.setLookAndFeel (nullptr);
     logoButton.setLookAndFeel (nullptr);
@@ -207,6 +214,20 @@ void LumoVerbAudioProcessorEditor::presetLoaded()
         hexGridColorManager.triggerAlgorithmChange ((size_t) index);
 
     mainComponent.setNewAlgorithm (index, true);
+}
+
+void LumoVerbAudioProcessorEditor::algorithmChangedElsewhere (int index)
+{
+    // The editor's own changes select their tile first; those need nothing more.
+    if (index < 0 || index > 3 || algorithmSelector.tiles()[(size_t) index]->selected)
+        return;
+
+    for (auto* tile : algorithmSelector.tiles())
+        tile->sinkToRest();
+
+    algorithmSelector.selectAlgoPanel (index);
+    hexGridColorManager.triggerAlgorithmChange ((size_t) index);
+    mainComponent.followAlgorithm (index);
 }
 
 juce::AudioProcessorEditor* createLumoVerbEditor (LumoVerbAudioProcessor& processor)

@@ -78,6 +78,13 @@ public:
     juce::TextButton logoButton;
     std::unique_ptr<InfoOverlay> infoOverlay;
 
+    // Follows the `algorithm` parameter on the message thread.
+    std::unique_ptr<juce::ParameterAttachment> algorithmFollower;
+
+    /** Brings tiles, colour wave and knobs in line with an `algorithm` value
+        set elsewhere (host automation, a restored state), writing no parameter. */
+    void algorithmChangedElsewhere (int algorithmIndex);
+
     /** The preset bar's bounds at the current size. */
     juce::Rectangle<int> presetBarBounds() const;
 

@@ -368,8 +368,9 @@ TEST (EditorPresets, ALoadedPresetBringsTilesWaveAndKnobsInLine)
 
 TEST (EditorPresets, ChangeMessagesFromElsewhereAreIgnored)
 {
+    // Handled as a preset load, it would start a colour wave.
     EditorRig rig;
-    rig.setPlain ("algorithm", 2.0f);
+    ASSERT_FALSE (rig.manager().isTimerRunning());
 
     juce::ChangeBroadcaster stranger;
     stranger.addChangeListener (rig.editor.get());
@@ -377,8 +378,11 @@ TEST (EditorPresets, ChangeMessagesFromElsewhereAreIgnored)
     stranger.removeChangeListener (rig.editor.get());
 
     EXPECT_TRUE (rig.tile (0).selected);
-    EXPECT_FALSE (rig.tile (2).selected);
     EXPECT_FALSE (rig.manager().isTimerRunning());
+
+    // The same message through the preset bar's broadcaster does start it.
+    rig.editor->presetBarEvents.sendSynchronousChangeMessage();
+    EXPECT_TRUE (rig.manager().isTimerRunning());
 }
 
 TEST (EditorMeters, FollowTheProcessorsMeterValues)
@@ -431,4 +435,39 @@ TEST (EditorMeters, FollowTheProcessorsMeterValues)
 
         p.releaseResources();
     }
+}
+
+TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWritingParameters)
+{
+    EditorRig rig;
+    HostListener host;
+    rig.processor->addListener (&host);
+    auto& algorithm = rig.parameter ("algorithm");
+    const auto damping = rig.parameter ("dampingFreq_plate").getValue();
+
+    // From the host's automation thread.
+    std::thread automation ([&] { algorithm.setValueNotifyingHost (2.0f / 3.0f); });
+    automation.join();
+    pumpMessages (5);
+
+    EXPECT_TRUE (rig.tile (2).selected);
+    EXPECT_FALSE (rig.tile (0).selected);
+    EXPECT_EQ (rig.manager().targetAlgorithm, 2u);
+    EXPECT_EQ (rig.surface().diffusionKnob->label.getText(), "Character");
+    EXPECT_EQ (rig.surface().currentAlgorithmKey, 3);
+
+    // The knobs move the Plate's parameters now.
+    rig.surface().diffusionKnob->slider.setValue (rig.surface().diffusionKnob->slider.getMaximum(), juce::sendNotificationSync);
+    EXPECT_NEAR (rig.parameter ("character").getValue(), 1.0f, 1e-6f);
+
+    // Only the host's own change and the knob move reached the host: nothing
+    // was written back for the algorithm or the damping.
+    EXPECT_EQ (std::count (host.changed.begin(), host.changed.end(), algorithm.getParameterIndex()), 1);
+    EXPECT_FLOAT_EQ (rig.parameter ("dampingFreq_plate").getValue(), damping);
+    rig.processor->removeListener (&host);
+
+    // The editor's own tile click is not taken for a change from elsewhere.
+    click (rig.tile (1).button);
+    EXPECT_EQ (rig.surface().currentAlgorithmKey, 2);
+    EXPECT_TRUE (rig.tile (1).selected);
 }
