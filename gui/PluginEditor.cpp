@@ -3,21 +3,11 @@
 #include "EditorResources.h"
 #include "processor/PluginProcessor.h"
 
-juce::Typeface::Ptr LumoVerbAudioProcessorEditor::CustomFontLookAndFeel::regularTypeface()
-{
-    static const auto face = juce::Typeface::createSystemTypefaceFor (EditorResources::LeagueSpartanRegular_otf,
-                                                                      (size_t) EditorResources::LeagueSpartanRegular_otfSize);
-    return face;
-}
-
-juce::Typeface::Ptr LumoVerbAudioProcessorEditor::CustomFontLookAndFeel::boldTypeface()
-{
-    static const auto face = juce::Typeface::createSystemTypefaceFor (EditorResources::LeagueSpartanBold_otf,
-                                                                      (size_t) EditorResources::LeagueSpartanBold_otfSize);
-    return face;
-}
-
 LumoVerbAudioProcessorEditor::CustomFontLookAndFeel::CustomFontLookAndFeel()
+    : regularTypeface (juce::Typeface::createSystemTypefaceFor (EditorResources::LeagueSpartanRegular_otf,
+                                                                (size_t) EditorResources::LeagueSpartanRegular_otfSize)),
+      boldTypeface (juce::Typeface::createSystemTypefaceFor (EditorResources::LeagueSpartanBold_otf,
+                                                             (size_t) EditorResources::LeagueSpartanBold_otfSize))
 {
     juce::LookAndFeel::setDefaultLookAndFeel (this);
 
@@ -38,9 +28,9 @@ juce::Typeface::Ptr LumoVerbAudioProcessorEditor::CustomFontLookAndFeel::getType
     const auto style = juce::StringArray::fromTokens (font.getTypefaceStyle(), " ", {});
 
     if (style.contains ("Bold", true))
-        return juce::Font (boldTypeface()).getTypefacePtr();
+        return juce::Font (boldTypeface).getTypefacePtr();
 
-    return juce::Font (regularTypeface()).getTypefacePtr();
+    return juce::Font (regularTypeface).getTypefacePtr();
 }
 
 //==============================================================================

@@ -49,8 +49,8 @@ public:
 
         juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
-        static juce::Typeface::Ptr regularTypeface();
-        static juce::Typeface::Ptr boldTypeface();
+        // Made from the embedded fonts once, while any window is open.
+        const juce::Typeface::Ptr regularTypeface, boldTypeface;
     };
 
     // One for all open windows of the process: each window keeps it alive, so

@@ -339,8 +339,8 @@ TEST (Fonts, BoldStylesGetTheBoldFaceAndEverythingElseTheRegularOne)
     auto& fonts = *rig.editor->customFontLookAndFeel;
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &fonts);
 
-    const auto bold = LumoVerbAudioProcessorEditor::CustomFontLookAndFeel::boldTypeface();
-    const auto regular = LumoVerbAudioProcessorEditor::CustomFontLookAndFeel::regularTypeface();
+    const auto bold = fonts.boldTypeface;
+    const auto regular = fonts.regularTypeface;
     ASSERT_NE (bold, nullptr);
     ASSERT_NE (regular, nullptr);
     EXPECT_NE (bold.get(), regular.get());
