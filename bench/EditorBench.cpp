@@ -2,7 +2,7 @@
 //
 //   lumoverb_editor_bench [--quick]          (needs a display: xvfb-run -a ...)
 //
-// Prints the time of one full repaint of the window (software renderer) at
+// Prints the CPU time of one full repaint of the window (software renderer) at
 // 920 x 439 and at 1500 x 715, of one repaint of the background during a
 // colour wave, and the CPU share of the message thread with the window open
 // on the desktop while audio runs: idle (meters only) over 10 s, and during
@@ -77,7 +77,9 @@ namespace
             juce::dispatchNextMessageOnSystemQueue (false);
     }
 
-    // Median milliseconds of `runs` calls of `paint`.
+    // Median CPU milliseconds of the calling thread for one call of `paint`,
+    // of `runs` calls: CPU time, so that other programs on the machine do not
+    // inflate it as they would the wall time.
     template <typename Paint>
     double medianMs (int runs, Paint&& paint)
     {
@@ -85,9 +87,9 @@ namespace
 
         for (int i = 0; i < runs; ++i)
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto start = threadCpuSeconds();
             paint();
-            times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            times.push_back ((threadCpuSeconds() - start) * 1000.0);
         }
 
         std::sort (times.begin(), times.end());
@@ -158,7 +160,7 @@ int main (int argc, char* argv[])
         std::unique_ptr<juce::AudioProcessorEditor> made (processor.createEditor());
         auto& editor = dynamic_cast<LumoVerbAudioProcessorEditor&> (*made);
 
-        std::printf ("Editor repaint (software renderer, median of %d):\n", quick ? 10 : 50);
+        std::printf ("Editor repaint, CPU time (software renderer, median of %d):\n", quick ? 10 : 50);
 
         for (const auto& [w, h] : { std::pair { 920, 439 }, { 1500, 715 } })
         {

@@ -101,9 +101,10 @@ void HexBackground::paint (juce::Graphics& g)
         }
     }
 
+    // Below its end the gradient is transparent: only the rows above it change.
     g.setGradientFill (juce::ColourGradient (gradientColour, (float) (w / 2), 0.0f,
                                              juce::Colours::transparentBlack, (float) (w / 2), (float) (2 * h / 5), false));
-    g.fillRect (0, 0, w, h);
+    g.fillRect (0, 0, w, juce::jmin (h, 2 * h / 5 + 1));
 
     g.setFont (juce::Font (juce::jlimit (0.1f, 10000.0f, 0.05f * (float) h), juce::Font::bold));
     g.setColour (generalColors["categoryLettering"]);
