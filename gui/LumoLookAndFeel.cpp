@@ -42,13 +42,18 @@ LumoLookAndFeel::KnobGeometry LumoLookAndFeel::knobGeometry (int x, int y, int w
 
 const juce::Image& LumoLookAndFeel::shineForSize (int diameter)
 {
-    // Scaling the shine is the dearest part of a knob; the scaled copy is kept
-    // for as long as the knob keeps its size.
-    if (scaledShine.getWidth() != diameter)
-        scaledShine = knobShine.getClippedImage ({ 0, 0, 212, 212 })
-                          .rescaled (diameter, diameter, juce::Graphics::mediumResamplingQuality);
+    // Scaling the shine is the dearest part of a knob; the scaled copies are
+    // kept while the knobs keep their sizes (a resize brings new ones).
+    auto found = scaledShines.find (diameter);
 
-    return scaledShine;
+    if (found != scaledShines.end())
+        return found->second;
+
+    if (scaledShines.size() >= 16)
+        scaledShines.clear();
+
+    return scaledShines[diameter] = knobShine.getClippedImage ({ 0, 0, 212, 212 })
+                                        .rescaled (diameter, diameter, juce::Graphics::mediumResamplingQuality);
 }
 
 void LumoLookAndFeel::drawRotarySliderWithColor (juce::Graphics& g, int x, int y, int width, int height,

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 /** The plug-in's base drawing style: rotary knobs with a body, a shine, an
     outline and a pointer bar; linear sliders as a single triangular marker
     without a track. */
@@ -48,7 +50,8 @@ public:
 private:
     const juce::Image& shineForSize (int diameter);
 
-    juce::Image scaledShine;  // the shine at the last drawn diameter
+    // The shine scaled to each knob diameter drawn; a window has a few sizes.
+    std::map<int, juce::Image> scaledShines;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoLookAndFeel)
 };
