@@ -57,7 +57,7 @@ function(lumoverb_add_edition target)
     target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${ARG_LV2URI}")
 
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PRIVATE lumoverb_core lumo_warnings)
+    target_link_libraries(${target} PRIVATE lumoverb_core lumoverb_gui lumo_warnings)
 
     set(artefacts "${CMAKE_CURRENT_BINARY_DIR}/${target}_artefacts/$<CONFIG>")
     install(DIRECTORY "${artefacts}/VST3/${ARG_PRODUCT_NAME}.vst3"

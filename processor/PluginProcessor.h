@@ -36,7 +36,16 @@ public:
     bool isMidiEffect() const override { return false; }
 
     bool hasEditor() const override { return true; }
+
+    /** The edition's own editor, or the framework's generic one when the entry
+        point set no editor factory. */
     juce::AudioProcessorEditor* createEditor() override;
+
+    /** Makes `createEditor` build the editor with this function. The editor
+        lives in a library of its own, so the entry point that links it
+        supplies it; the renderer and benchmark link no editor. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (LumoVerbAudioProcessor&);
+    void setEditorFactory (EditorFactory factory) noexcept { editorFactory = factory; }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -85,6 +94,7 @@ private:
     std::unique_ptr<Service::PresetManager> presetManager;
     std::atomic<bool> stereoInput { true };
     std::atomic<juce::uint64> nonFiniteInputSamples { 0 };
+    EditorFactory editorFactory = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoVerbAudioProcessor)
 };

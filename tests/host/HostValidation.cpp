@@ -10,6 +10,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <cfloat>
 #include <dlfcn.h>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 // The framework's own step of its message loop (JUCE's Linux messaging); the
@@ -1190,6 +1192,23 @@ bool displayAvailable()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id);
+
+// Sizes a host asks the editor for, with the size the full edition's window
+// may take for each (its limits and its fixed aspect ratio).
+struct EditorSizeCase
+{
+    const char* what;
+    int requestedWidth, requestedHeight;
+    int expectedWidth, expectedHeight;
+};
+
+const EditorSizeCase fullEditorSizes[] {
+    { "minimum", 694, 331, 694, 331 },
+    { "maximum", 1500, 715, 1498, 715 },
+    { "default", 920, 439, 920, 439 },
+};
+
 void checkEditor (const Target& target)
 {
     if (! displayAvailable())
@@ -1212,8 +1231,13 @@ void checkEditor (const Target& target)
     if (! report.check (editor != nullptr, "editor created"))
         return;
 
-    report.check (editor->getWidth() > 0 && editor->getHeight() > 0,
-                  "editor has a size (" + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()) + ")");
+    const auto size = juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight());
+    const bool fullEdition = target.numAlgorithms > 1;
+
+    if (fullEdition)
+        report.check (editor->getWidth() == 920 && editor->getHeight() == 439, "the hexagon window opens at 920 x 439 (" + size + ")");
+    else
+        report.check (editor->getWidth() > 0 && editor->getHeight() > 0, "editor has a size (" + size + ")");
 
     // As a host does it: the editor goes into a window of the host's, and is
     // deleted (which detaches the plug-in's view) before that window closes.
@@ -1226,6 +1250,53 @@ void checkEditor (const Target& target)
         window.setVisible (true);
         pumpMessages (300);
         processOneBlock (*plugin);
+
+        if (fullEdition)
+        {
+            // The host resizes the window to the limits and back.
+            for (const auto& c : fullEditorSizes)
+            {
+                editor->setSize (c.requestedWidth, c.requestedHeight);
+                window.setSize (editor->getWidth(), editor->getHeight());
+                pumpMessages (150);
+                const auto w = editor->getWidth(), h = editor->getHeight();
+                report.check (std::abs (w - c.expectedWidth) <= 2 && std::abs (h - c.expectedHeight) <= 2,
+                              juce::String ("resized to its ") + c.what + " size: " + juce::String (w) + " x " + juce::String (h));
+            }
+
+            // A parameter storm from an audio thread while the window shows
+            // it: every parameter random every block, the algorithm now and then.
+            auto params = listParameters (*plugin).ours;
+            auto* algorithm = findParameter (*plugin, "algorithm");
+            std::atomic<bool> stop { false };
+            std::atomic<int> blocks { 0 };
+
+            std::thread audio ([&]
+            {
+                juce::Random random (99);
+
+                while (! stop.load())
+                {
+                    for (auto* p : params)
+                        if (p != algorithm)
+                            p->setValue (random.nextFloat());
+
+                    if (algorithm != nullptr && blocks.load() % 16 == 0)
+                        algorithm->setValue ((float) random.nextInt (4) / 3.0f);
+
+                    processOneBlock (*plugin, 256);
+                    ++blocks;
+                }
+            });
+
+            pumpMessages (1500);
+            stop = true;
+            audio.join();
+            pumpMessages (100);
+            report.check (blocks.load() > 50, "survived a parameter storm from the audio thread while open ("
+                                               + juce::String (blocks.load()) + " blocks)");
+        }
+
         window.removeChildComponent (editor.get());
         editor.reset();
         pumpMessages (100);

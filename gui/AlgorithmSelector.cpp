@@ -1,0 +1,56 @@
+#include "AlgorithmSelector.h"
+
+#include "HexBackground.h"
+#include "HexGridColorManager.h"
+
+#include <iostream>
+
+AlgorithmSelector::AlgorithmSelector (lumo::HexGridColorManager& manager, MainComponent& mainComponent)
+    : hexGridColorManager (manager),
+      hallPanel (*this, manager, mainComponent), roomPanel (*this, manager, mainComponent),
+      platePanel (*this, manager, mainComponent), airPanel (*this, manager, mainComponent)
+{
+    static const char* const names[] { "Hall", "Room", "Plate", "Air" };
+    static const char* const helpKeys[] { "hallPanel", "roomPanel", "platePanel", "airPanel" };
+    size_t i = 0;
+
+    for (auto* tile : tiles())
+    {
+        tile->algorithmName = names[i];
+        tile->gradientStartColour = algorithmColors[i]["ducking"];
+        tile->gradientEndColour = algorithmColors[i]["tone"];
+        tile->button.setTooltip (helpText (helpKeys[i]));
+        tile->button.setTitle (names[i]);
+        tile->setTitle (names[i]);
+        addAndMakeVisible (*tile);
+        ++i;
+    }
+}
+
+AlgorithmSelector::~AlgorithmSelector() = default;
+
+void AlgorithmSelector::resized()
+{
+    const auto& geo = hexGridColorManager.background->geometry();
+    const auto a = geo.innerRadius, r = geo.outerRadius;
+    int i = 0;
+
+    for (auto* tile : tiles())
+    {
+        tile->setBounds (juce::roundToInt (geo.xOffset + a + (float) (3 + i) * 2.0f * a),
+                         juce::roundToInt (geo.yOffset + 5.0f * 1.5f * r - 0.25f * r),
+                         juce::roundToInt (2.0f * a), juce::roundToInt (2.0f * r));
+        ++i;
+    }
+}
+
+void AlgorithmSelector::selectAlgoPanel (int index)
+{
+    if (index < 0 || index > 3)
+    {
+        std::cout << "Value is out of range." << std::endl;
+        return;
+    }
+
+    tiles()[(size_t) index]->raiseSelected();
+}

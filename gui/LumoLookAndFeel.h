@@ -1,0 +1,57 @@
+#pragma once
+
+#include "LumoColors.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+
+/** The plug-in's base drawing style: rotary knobs with a body, a shine, an
+    outline and a pointer bar; linear sliders as a single triangular marker
+    without a track. */
+class LumoLookAndFeel : public juce::LookAndFeel_V4,
+                        public LumoColors
+{
+public:
+    LumoLookAndFeel();
+    ~LumoLookAndFeel() override;
+
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
+                           float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle, juce::Slider&) override;
+
+    void drawLinearSliderBackground (juce::Graphics&, int x, int y, int width, int height,
+                                     float sliderPos, float minSliderPos, float maxSliderPos,
+                                     juce::Slider::SliderStyle, juce::Slider&) override;
+
+    /** The value box of a slider scales its text with the box, so that the
+        values fit the window at every size. */
+    juce::Font getLabelFont (juce::Label&) override;
+
+    /** One knob in the given body colour and pointer colour. */
+    void drawRotarySliderWithColor (juce::Graphics&, int x, int y, int width, int height,
+                                    float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                                    juce::Slider&, juce::Colour knobColour, juce::Colour pointerColour);
+
+    /** The knob's geometry for a slider area, as drawn. */
+    struct KnobGeometry
+    {
+        float radius, outlineWidth;
+        juce::Rectangle<float> body;          // the filled and outlined ellipse
+        juce::Rectangle<int> shine;           // where the shine image goes
+        float pointerLength, pointerThickness;
+        juce::Point<float> pivot;
+    };
+
+    static KnobGeometry knobGeometry (int x, int y, int width, int height);
+
+    juce::Image knobShine;
+
+private:
+    const juce::Image& shineForSize (int diameter);
+
+    // The shine scaled to each knob diameter drawn; a window has a few sizes.
+    std::map<int, juce::Image> scaledShines;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoLookAndFeel)
+};

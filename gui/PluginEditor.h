@@ -1,0 +1,98 @@
+#pragma once
+
+#include "AlgorithmSelector.h"
+#include "HelpModeToggleButtonLookAndFeel.h"
+#include "HexBackground.h"
+#include "HexGridColorManager.h"
+#include "InfoOverlay.h"
+#include "MainComponent.h"
+#include "MouseOverComponent.h"
+#include "TooltipTexts.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class LumoVerbAudioProcessor;
+namespace Service { class PresetManager; }
+
+/** The plug-in window of the full edition: a hexagon grid with a knob for
+    every parameter, the algorithm tiles, the meters, help mode and the
+    information overlay. Resizable within 694 × 331 … 1500 × 715 at the
+    aspect ratio of its default size, 920 × 439. */
+class LumoVerbAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                     public juce::Button::Listener,
+                                     public TooltipTexts,
+                                     public juce::ChangeListener
+{
+public:
+    LumoVerbAudioProcessorEditor (LumoVerbAudioProcessor&, juce::AudioProcessorValueTreeState&, Service::PresetManager&);
+    ~LumoVerbAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** Brings tiles, colour wave and knobs in line with the algorithm of a
+        preset that has just been loaded. */
+    void presetLoaded();
+
+    /** Makes every text of the window use the bundled fonts: the bold face
+        for fonts whose style names "Bold", the regular face otherwise. */
+    class CustomFontLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        /** Installs itself as the process's default look-and-feel while it lives. */
+        CustomFontLookAndFeel();
+        ~CustomFontLookAndFeel() override;
+
+        juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
+        // Made from the embedded fonts once, while any window is open.
+        const juce::Typeface::Ptr regularTypeface, boldTypeface;
+    };
+
+    // One for all open windows of the process: each window keeps it alive, so
+    // closing one window does not take the fonts from another.
+    juce::SharedResourcePointer<CustomFontLookAndFeel> customFontLookAndFeel;
+    LumoVerbAudioProcessor& processor;
+    const double defaultWidth = 920.0, defaultHeight = 439.0;
+    const double minimumWidth = 694.0, maximumWidth = 1500.0;
+    const float hexRadiusFactor = 1.0f / 9.0f;
+    lumo::HexGridColorManager hexGridColorManager;
+    HexBackground hexBackground;
+    MainComponent mainComponent;
+    AlgorithmSelector algorithmSelector;
+
+    /** Where the preset bar sends its "preset loaded" messages; the editor
+        listens to it. The bar's place (15, 15, 368, 40 at the default size)
+        stays free for it. */
+    juce::ChangeBroadcaster presetBarEvents;
+
+    juce::ToggleButton helpModeToggle;
+    MouseOverComponent mouseOverComponent;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::AudioProcessorValueTreeState& parameters;
+    HelpModeToggleButtonLookAndFeel helpModeLookAndFeel;
+    juce::TextButton logoButton;
+    std::unique_ptr<InfoOverlay> infoOverlay;
+
+    // Follows the `algorithm` parameter on the message thread.
+    std::unique_ptr<juce::ParameterAttachment> algorithmFollower;
+
+    /** Brings tiles, colour wave and knobs in line with an `algorithm` value
+        set elsewhere (host automation, a restored state), writing no parameter. */
+    void algorithmChangedElsewhere (int algorithmIndex);
+
+    /** The preset bar's bounds at the current size. */
+    juce::Rectangle<int> presetBarBounds() const;
+
+private:
+    int currentAlgorithmIndex() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoVerbAudioProcessorEditor)
+};
+
+/** The full edition's editor for a processor, as its `createEditor` returns it. */
+juce::AudioProcessorEditor* createLumoVerbEditor (LumoVerbAudioProcessor&);

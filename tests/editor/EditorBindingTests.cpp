@@ -1,0 +1,473 @@
+// The controls and their parameters, both ways; the tiles and preset loads.
+
+#include "EditorFixture.h"
+
+#include <thread>
+
+using lumo::test::EditorRig;
+using lumo::test::click;
+using lumo::test::pumpMessages;
+
+namespace
+{
+    // What a host sees of its parameters: values and gestures.
+    struct HostListener : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.push_back (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begun.push_back (index); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ended.push_back (index); }
+
+        std::vector<int> changed, begun, ended;
+    };
+
+    juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> at, bool down)
+    {
+        return { juce::Desktop::getInstance().getMainMouseSource(), at,
+                 down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false };
+    }
+
+    juce::Label* valueBox (juce::Slider& slider)
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label;
+
+        return nullptr;
+    }
+
+    struct KnobCase { const char* label; const char* parameterId; };
+
+    // Every knob and its parameter with the Hall selected.
+    const KnobCase hallKnobs[] {
+        { "Mix", "mix" }, { "Decay", "decay" }, { "Frequency", "dampingFreq_hall" }, { "PreDelay", "predelayMs" },
+        { "Intensity", "dampingIntensity" }, { "Diffusion", "diffusion" }, { "Size", "size" },
+        { "Rate", "modulationFrequency" }, { "Depth", "modulationWidth" }, { "Low Cut", "lowCut" },
+        { "High Cut", "highCut" }, { "Tilt", "tilt" }, { "Speed", "duckingSpeed" },
+    };
+
+    juce::Slider* sliderLabelled (MainComponent& surface, const juce::String& label)
+    {
+        for (const auto& placed : surface.knobsWithCells())
+            if (placed.knob->label.getText() == label)
+                return &placed.knob->slider;
+
+        return label == "Threshold" ? &surface.duckingThresholdSlider : nullptr;
+    }
+}
+
+TEST (EditorBindings, EveryControlFollowsItsParameterAndWritesIt)
+{
+    EditorRig rig;
+    auto cases = std::vector<KnobCase> (std::begin (hallKnobs), std::end (hallKnobs));
+    cases.push_back ({ "Threshold", "duckingAmount" });
+
+    for (const auto& c : cases)
+    {
+        auto* slider = sliderLabelled (rig.surface(), c.label);
+        ASSERT_NE (slider, nullptr) << c.label;
+        auto& parameter = rig.parameter (c.parameterId);
+
+        // A host moves the parameter: the control follows.
+        for (const auto normalised : { 0.2f, 0.85f })
+        {
+            parameter.setValueNotifyingHost (normalised);
+            EXPECT_NEAR (parameter.convertTo0to1 ((float) slider->getValue()), parameter.getValue(), 1e-3f) << c.label;
+        }
+
+        // The control moves: the parameter follows.
+        const auto target = parameter.convertFrom0to1 (0.4f);
+        slider->setValue (target, juce::sendNotificationSync);
+        EXPECT_NEAR (parameter.getValue(), parameter.convertTo0to1 ((float) slider->getValue()), 1e-3f) << c.label;
+        EXPECT_NEAR (parameter.getValue(), 0.4f, 0.02f) << c.label;
+    }
+}
+
+TEST (EditorBindings, AutomationFromTheAudioThreadReachesTheKnob)
+{
+    EditorRig rig;
+    auto& parameter = rig.parameter ("tilt");
+
+    std::thread audio ([&] { parameter.setValueNotifyingHost (0.9f); });
+    audio.join();
+    pumpMessages (20);
+
+    EXPECT_NEAR (parameter.convertTo0to1 ((float) rig.surface().tiltKnob->slider.getValue()), 0.9f, 1e-3f);
+}
+
+TEST (EditorBindings, ADragAndATypedValueAreOneGestureEachForTheHost)
+{
+    EditorRig rig;
+    HostListener host;
+    rig.processor->addListener (&host);
+
+    auto& decay = rig.surface().decayKnob->slider;
+    const auto index = rig.parameter ("decay").getParameterIndex();
+    const auto before = rig.parameter ("decay").getValue();
+    const auto centre = decay.getLocalBounds().getCentre().toFloat();
+
+    decay.mouseDown (mouseEvent (decay, centre, true));
+    decay.mouseDrag (mouseEvent (decay, centre.translated (0.0f, -60.0f), true));
+    decay.mouseUp (mouseEvent (decay, centre.translated (0.0f, -60.0f), false));
+
+    EXPECT_GT (rig.parameter ("decay").getValue(), before);
+    EXPECT_EQ (host.begun, std::vector<int> { index });
+    EXPECT_EQ (host.ended, std::vector<int> { index });
+    EXPECT_FALSE (host.changed.empty());
+
+    // Typed into the value box under the knob.
+    host = {};
+    auto* box = valueBox (rig.surface().mixKnob->slider);
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->isEditable());
+    box->setText ("75", juce::sendNotificationSync);
+
+    const auto mixIndex = rig.parameter ("mix").getParameterIndex();
+    EXPECT_NEAR (rig.parameter ("mix").getValue(), rig.parameter ("mix").convertTo0to1 (0.75f), 1e-3f);
+    EXPECT_EQ (host.begun, std::vector<int> { mixIndex });
+    EXPECT_EQ (host.ended, std::vector<int> { mixIndex });
+
+    rig.processor->removeListener (&host);
+}
+
+TEST (EditorBindings, TheThresholdSliderDragsFromWhereItStarts)
+{
+    EditorRig rig;
+    auto& slider = rig.surface().duckingThresholdSlider;
+    EXPECT_EQ (slider.getSliderStyle(), juce::Slider::LinearVertical);
+    EXPECT_FALSE (slider.getSliderSnapsToMousePosition());
+
+    // A click far from the marker does not jump the value there.
+    const auto before = slider.getValue();
+    const juce::Point<float> low (10.0f, (float) slider.getHeight() - 5.0f);
+    slider.mouseDown (mouseEvent (slider, low, true));
+    slider.mouseUp (mouseEvent (slider, low, false));
+    EXPECT_DOUBLE_EQ (slider.getValue(), before);
+}
+
+TEST (EditorBindings, EveryControlHasAnAccessibleTitle)
+{
+    EditorRig rig;
+    auto& s = rig.surface();
+
+    for (const auto& c : hallKnobs)
+    {
+        auto* slider = sliderLabelled (s, c.label);
+        ASSERT_NE (slider, nullptr);
+        EXPECT_EQ (slider->getTitle(), juce::String (c.label));
+    }
+
+    EXPECT_EQ (s.duckingThresholdSlider.getTitle(), "Threshold");
+    EXPECT_EQ (s.duckingMeter->getTitle(), "Ducking meter");
+    EXPECT_EQ (s.inputMeter.getTitle(), "Input level");
+    EXPECT_EQ (rig.editor->helpModeToggle.getTitle(), "Help mode");
+    EXPECT_FALSE (rig.editor->logoButton.getTitle().isEmpty());
+
+    const char* tiles[] { "Hall", "Room", "Plate", "Air" };
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (rig.tile (i).button.getTitle(), tiles[i]);
+
+    // Plate renames the shape knob, and its title with it.
+    click (rig.tile (2).button);
+    EXPECT_EQ (s.diffusionKnob->slider.getTitle(), "Character");
+}
+
+TEST (EditorBindings, HelpTextsAreSetOnTheirControls)
+{
+    EditorRig rig;
+    auto& s = rig.surface();
+    auto& texts = s.texts;
+
+    struct Case { juce::SettableTooltipClient* client; const char* key; };
+    const Case cases[] {
+        { &s.decayKnob->slider, "decayKnob" },        { &s.mixKnob->slider, "mixKnob" },
+        { &s.tiltKnob->slider, "tiltKnob" },          { &s.sizeKnob->slider, "sizeKnobRooms" },
+        { &s.duckingThresholdSlider, "duckingThresholdSlider" },
+        { s.duckingMeter.get(), "duckingMeter" },     { &s.toneLabel, "toneLabel" },
+        { &s.duckingLabel, "duckingLabel" },          { &rig.editor->helpModeToggle, "helpModeButton" },
+        { &rig.tile (3).button, "airPanel" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (juce::String (texts[c.key]).isEmpty()) << c.key;
+        EXPECT_EQ (c.client->getTooltip(), juce::String::fromUTF8 (texts[c.key].c_str())) << c.key;
+    }
+}
+
+TEST (EditorTiles, SelectingATileSetsTheAlgorithmAndRebindsTheShapeAndDampingKnobs)
+{
+    EditorRig rig;
+    auto& s = rig.surface();
+
+    struct Case { int tile; const char* diffusionLabel; const char* suffix; const char* diffusionId; const char* dampingId; const char* sizeHelp; };
+    const Case cases[] {
+        { 2, "Character", "",   "character", "dampingFreq_plate",    "sizeKnobPlate" },
+        { 1, "Diffusion", " %", "diffusion", "dampingFreq_room_tl",  "sizeKnobRooms" },
+        { 3, "Diffusion", " %", "diffusion", "dampingFreq_ambience", "sizeKnobRooms" },
+        { 0, "Diffusion", " %", "diffusion", "dampingFreq_hall",     "sizeKnobRooms" },
+    };
+
+    for (const auto& c : cases)
+    {
+        click (rig.tile (c.tile).button);
+
+        EXPECT_EQ ((int) rig.raw ("algorithm"), c.tile);
+        EXPECT_TRUE (rig.tile (c.tile).selected);
+
+        for (int other = 0; other < 4; ++other)
+            if (other != c.tile)
+            {
+                EXPECT_FALSE (rig.tile (other).selected);
+            }
+
+        EXPECT_EQ (s.diffusionKnob->label.getText(), c.diffusionLabel);
+        EXPECT_EQ (s.diffusionKnob->slider.getTextValueSuffix(), c.suffix);
+        EXPECT_EQ (s.sizeKnob->slider.getTooltip(), s.helpText (c.sizeHelp));
+        EXPECT_EQ (s.diffusionKnob->slider.getTooltip(), s.helpText (c.tile == 2 ? "characterKnob" : "diffusionKnob"));
+        EXPECT_EQ (s.currentAlgorithmKey, c.tile + 1);
+
+        // The knobs now move the new parameters.
+        s.diffusionKnob->slider.setValue (s.diffusionKnob->slider.getMinimum(), juce::sendNotificationSync);
+        EXPECT_NEAR (rig.parameter (c.diffusionId).getValue(), 0.0f, 1e-6f) << c.diffusionId;
+        s.dampingFrequencyKnob->slider.setValue (s.dampingFrequencyKnob->slider.getMaximum(), juce::sendNotificationSync);
+        EXPECT_NEAR (rig.parameter (c.dampingId).getValue(), 1.0f, 1e-6f) << c.dampingId;
+
+        // The colour wave starts from the tile's cell.
+        EXPECT_TRUE (rig.manager().isTimerRunning());
+        EXPECT_EQ (rig.manager().targetAlgorithm, (size_t) c.tile);
+        lumo::test::finishColourWave (rig.manager());
+    }
+}
+
+TEST (EditorTiles, TheDampingFrequencyKnobKeepsItsPositionAcrossAlgorithms)
+{
+    EditorRig rig;
+    rig.parameter ("dampingFreq_hall").setValueNotifyingHost (0.3f);
+    const auto position = rig.parameter ("dampingFreq_hall").getValue();
+
+    for (const auto& [tile, id] : { std::pair { 1, "dampingFreq_room_tl" }, { 2, "dampingFreq_plate" }, { 3, "dampingFreq_ambience" }, { 0, "dampingFreq_hall" } })
+    {
+        click (rig.tile (tile).button);
+        // Within the parameter's 10 Hz steps.
+        EXPECT_NEAR (rig.parameter (id).getValue(), position, 0.003f) << id;
+        auto& knob = rig.surface().dampingFrequencyKnob->slider;
+        EXPECT_NEAR (rig.parameter (id).convertTo0to1 ((float) knob.getValue()), rig.parameter (id).getValue(), 1e-4f) << id;
+    }
+}
+
+TEST (EditorTiles, ClickingTheSelectedTileAgainRunsTheWaveAndSetsTheAlgorithmAgain)
+{
+    EditorRig rig;
+    HostListener host;
+    rig.processor->addListener (&host);
+    const auto algorithmIndex = rig.parameter ("algorithm").getParameterIndex();
+
+    click (rig.tile (0).button);
+    EXPECT_TRUE (rig.manager().isTimerRunning());
+    EXPECT_TRUE (rig.tile (0).selected);
+    EXPECT_EQ (std::count (host.begun.begin(), host.begun.end(), algorithmIndex), 1);
+    rig.processor->removeListener (&host);
+}
+
+TEST (EditorTiles, HoveringRaisesATileStepByStepAndLeavingLowersIt)
+{
+    EditorRig rig;
+    auto& tile = rig.tile (1);
+    ASSERT_FALSE (tile.selected);
+    EXPECT_FLOAT_EQ (tile.currentOffset, 0.14f);
+
+    tile.mouseEnter (mouseEvent (tile.button, {}, false));
+    EXPECT_EQ (tile.getTimerInterval(), 30);
+
+    std::vector<float> offsets;
+
+    for (int frame = 0; frame < 10 && tile.isTimerRunning(); ++frame)
+    {
+        tile.timerCallback();
+        offsets.push_back (tile.currentOffset);
+    }
+
+    ASSERT_GE (offsets.size(), 6u);
+    EXPECT_NEAR (offsets[0], 0.14f - 0.14f / 6.0f, 1e-5f);
+    EXPECT_NEAR (offsets[1], 0.14f - 2.0f * 0.14f / 6.0f, 1e-5f);
+    EXPECT_FLOAT_EQ (tile.currentOffset, 0.0f);
+    EXPECT_LE (offsets.size(), 8u);
+
+    tile.mouseExit (mouseEvent (tile.button, {}, false));
+
+    for (int frame = 0; frame < 10 && tile.isTimerRunning(); ++frame)
+        tile.timerCallback();
+
+    EXPECT_FLOAT_EQ (tile.currentOffset, 0.14f);
+
+    // The selected tile stays up when the mouse leaves.
+    auto& hall = rig.tile (0);
+    ASSERT_TRUE (hall.selected);
+    hall.mouseExit (mouseEvent (hall.button, {}, false));
+    EXPECT_FALSE (hall.isTimerRunning());
+    EXPECT_FLOAT_EQ (hall.currentOffset, 0.0f);
+}
+
+TEST (EditorOpening, TheStoredAlgorithmSelectsItsTileGridAndKnobStyle)
+{
+    EditorRig rig (2);
+    auto& e = *rig.editor;
+
+    EXPECT_TRUE (rig.tile (2).selected);
+    EXPECT_FLOAT_EQ (rig.tile (2).currentOffset, 0.0f);
+    EXPECT_FALSE (rig.tile (0).selected);
+    EXPECT_EQ (e.hexBackground.colorGrid.grid, rig.manager().grids[2].grid);
+    EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().plateLookAndFeel);
+    EXPECT_EQ (&rig.surface().tiltKnob->slider.getLookAndFeel(), &rig.manager().plateLookAndFeel);
+    EXPECT_EQ (rig.surface().duckingMeter->barColour, juce::Colour (0xff69698a));
+    EXPECT_EQ (rig.surface().diffusionKnob->label.getText(), "Character");
+    EXPECT_FALSE (rig.manager().isTimerRunning());
+    EXPECT_EQ ((int) rig.raw ("algorithm"), 2);
+}
+
+TEST (EditorPresets, ALoadedPresetBringsTilesWaveAndKnobsInLine)
+{
+    EditorRig rig;
+    auto& presets = rig.processor->getPresetManager();
+
+    // A preset of the Air with its own damping frequency.
+    click (rig.tile (3).button);
+    lumo::test::finishColourWave (rig.manager());
+    rig.parameter ("dampingFreq_ambience").setValueNotifyingHost (0.8f);
+    ASSERT_TRUE (presets.saveUserPreset ("Airy"));
+
+    click (rig.tile (1).button);
+    lumo::test::finishColourWave (rig.manager());
+    rig.parameter ("dampingFreq_ambience").setValueNotifyingHost (0.1f);
+    ASSERT_TRUE (presets.loadPreset ("Airy"));
+
+    rig.editor->presetBarEvents.sendSynchronousChangeMessage();
+
+    EXPECT_TRUE (rig.tile (3).selected);
+    EXPECT_FLOAT_EQ (rig.tile (3).currentOffset, 0.0f);
+
+    for (int other : { 0, 1, 2 })
+    {
+        EXPECT_FALSE (rig.tile (other).selected);
+        EXPECT_FLOAT_EQ (rig.tile (other).targetOffset, rig.tile (other).restingOffset);
+    }
+
+    EXPECT_TRUE (rig.manager().isTimerRunning());
+    EXPECT_EQ (rig.manager().targetAlgorithm, 3u);
+    EXPECT_EQ (rig.manager().frontier, (std::set<lumo::LumoPoint> { { 6, 5 } }));
+    EXPECT_EQ (rig.surface().currentAlgorithmKey, 4);
+
+    // The preset's value, not the position carried over from the Room.
+    EXPECT_NEAR (rig.parameter ("dampingFreq_ambience").getValue(), 0.8f, 0.003f);
+    auto& knob = rig.surface().dampingFrequencyKnob->slider;
+    EXPECT_NEAR (rig.parameter ("dampingFreq_ambience").convertTo0to1 ((float) knob.getValue()), 0.8f, 0.003f);
+}
+
+TEST (EditorPresets, ChangeMessagesFromElsewhereAreIgnored)
+{
+    // Handled as a preset load, it would start a colour wave.
+    EditorRig rig;
+    ASSERT_FALSE (rig.manager().isTimerRunning());
+
+    juce::ChangeBroadcaster stranger;
+    stranger.addChangeListener (rig.editor.get());
+    stranger.sendSynchronousChangeMessage();
+    stranger.removeChangeListener (rig.editor.get());
+
+    EXPECT_TRUE (rig.tile (0).selected);
+    EXPECT_FALSE (rig.manager().isTimerRunning());
+
+    // The same message through the preset bar's broadcaster does start it.
+    rig.editor->presetBarEvents.sendSynchronousChangeMessage();
+    EXPECT_TRUE (rig.manager().isTimerRunning());
+}
+
+TEST (EditorMeters, FollowTheProcessorsMeterValues)
+{
+    for (const auto stereo : { true, false })
+    {
+        EditorRig rig;
+        auto& p = *rig.processor;
+        const auto set = stereo ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        ASSERT_TRUE (p.setBusesLayout (layout));
+
+        rig.setPlain ("duckingAmount", 0.3f);
+        p.prepareToPlay (48000.0, 512);
+
+        // Loud on the right only, so that the left-only reading of mono shows.
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                buffer.setSample (0, i, 0.01f * (random.nextFloat() - 0.5f));
+                buffer.setSample (1, i, 0.9f * (random.nextFloat() - 0.5f));
+            }
+
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), set.size(), 512);
+            p.processBlock (view, midi);
+        }
+
+        auto& s = rig.surface();
+        EXPECT_EQ (s.getTimerInterval(), 41);
+        s.timerCallback();
+
+        const auto expectedInput = stereo ? juce::jmax (p.getInputLevelDb (0), p.getInputLevelDb (1)) : p.getInputLevelDb (0);
+        const auto expectedWet = stereo ? juce::jmax (p.getWetLevelDb (0), p.getWetLevelDb (1)) : p.getWetLevelDb (0);
+        EXPECT_FLOAT_EQ (s.inputMeter.level, expectedInput);
+        EXPECT_FLOAT_EQ (s.duckingMeter->wetLevel, expectedWet);
+        EXPECT_FLOAT_EQ (s.duckingMeter->duckingGain, p.getDuckingGainDb (0));
+        EXPECT_GT (s.inputMeter.level, -60.0f);
+
+        if (stereo)
+        {
+            EXPECT_GT (s.inputMeter.level, p.getInputLevelDb (0) + 10.0f);
+        }
+
+        p.releaseResources();
+    }
+}
+
+TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWritingParameters)
+{
+    EditorRig rig;
+    HostListener host;
+    rig.processor->addListener (&host);
+    auto& algorithm = rig.parameter ("algorithm");
+    const auto damping = rig.parameter ("dampingFreq_plate").getValue();
+
+    // From the host's automation thread.
+    std::thread automation ([&] { algorithm.setValueNotifyingHost (2.0f / 3.0f); });
+    automation.join();
+    pumpMessages (5);
+
+    EXPECT_TRUE (rig.tile (2).selected);
+    EXPECT_FALSE (rig.tile (0).selected);
+    EXPECT_EQ (rig.manager().targetAlgorithm, 2u);
+    EXPECT_EQ (rig.surface().diffusionKnob->label.getText(), "Character");
+    EXPECT_EQ (rig.surface().currentAlgorithmKey, 3);
+
+    // The knobs move the Plate's parameters now.
+    rig.surface().diffusionKnob->slider.setValue (rig.surface().diffusionKnob->slider.getMaximum(), juce::sendNotificationSync);
+    EXPECT_NEAR (rig.parameter ("character").getValue(), 1.0f, 1e-6f);
+
+    // Only the host's own change and the knob move reached the host: nothing
+    // was written back for the algorithm or the damping.
+    EXPECT_EQ (std::count (host.changed.begin(), host.changed.end(), algorithm.getParameterIndex()), 1);
+    EXPECT_FLOAT_EQ (rig.parameter ("dampingFreq_plate").getValue(), damping);
+    rig.processor->removeListener (&host);
+
+    // The editor's own tile click is not taken for a change from elsewhere.
+    click (rig.tile (1).button);
+    EXPECT_EQ (rig.surface().currentAlgorithmKey, 2);
+    EXPECT_TRUE (rig.tile (1).selected);
+}

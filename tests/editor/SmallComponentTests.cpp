@@ -1,0 +1,384 @@
+// Palette, drawing styles, meters, help texts, help mode, the information
+// overlay and the stacking of the two full-window layers.
+
+#include "EditorFixture.h"
+#include "gui/SvgPath.h"
+
+#include <EditorResources.h>
+
+using lumo::test::EditorRig;
+using lumo::test::click;
+
+TEST (Palette, HoldsTheNamedColoursAndInsertsUnknownNamesAsTransparentBlack)
+{
+    LumoColors palette;
+    EXPECT_EQ (palette.algorithmColors[0]["ducking"], juce::Colour (0xFFAD00D1));
+    EXPECT_EQ (palette.algorithmColors[1]["shape"], juce::Colour (0xFF003D2E));
+    EXPECT_EQ (palette.algorithmColors[2]["knobs"], juce::Colour (0xFFA99C7E));
+    EXPECT_EQ (palette.algorithmColors[3]["tone"], juce::Colour (0xFF282828));
+    EXPECT_EQ (palette.generalColors["duckingBarColor"], juce::Colour (0x99FFFFFF));
+
+    const auto sizeBefore = palette.generalColors.size();
+    EXPECT_EQ (palette.generalColors["noSuchColour"], juce::Colour (0x00000000));
+    EXPECT_EQ (palette.generalColors.size(), sizeBefore + 1);
+    EXPECT_EQ (palette.generalColors.count ("noSuchColour"), 1u);
+
+    for (const auto& colours : palette.algorithmColors)
+        EXPECT_EQ (colours.size(), 8u);
+}
+
+TEST (KnobStyle, GeometryOfAKnob)
+{
+    const auto k = LumoLookAndFeel::knobGeometry (0, 0, 100, 80);
+    EXPECT_FLOAT_EQ (k.radius, 38.0f);
+    EXPECT_FLOAT_EQ (k.outlineWidth, 0.76f);
+    EXPECT_NEAR (k.body.getX(), 12.38f, 1e-4f);
+    EXPECT_NEAR (k.body.getY(), 0.38f, 1e-4f);
+    EXPECT_NEAR (k.body.getWidth(), 75.24f, 1e-4f);
+    EXPECT_EQ (k.shine, juce::Rectangle<int> (12, 0, 76, 76));
+    EXPECT_NEAR (k.pointerThickness, 3.04f, 1e-4f);
+    EXPECT_NEAR (k.pointerLength, 34.2f, 1e-4f);
+    EXPECT_EQ (k.pivot, juce::Point<float> (50.0f, 38.0f));
+
+    // An odd width halves downwards for the pointer, not for the body.
+    const auto odd = LumoLookAndFeel::knobGeometry (0, 0, 101, 80);
+    EXPECT_FLOAT_EQ (odd.pivot.x, 50.0f);
+    EXPECT_NEAR (odd.body.getX(), 50.5f - 38.0f + 0.38f, 1e-4f);
+}
+
+TEST (KnobStyle, EachAlgorithmPaintsItsOwnBodyColourAndAWhitesmokePointer)
+{
+    HallLookAndFeel hall;
+    PlateLookAndFeel plate;
+    AirLookAndFeel air;
+
+    for (auto [style, body] : { std::pair<LumoLookAndFeel*, juce::uint32> { &hall, 0xFF5A5A5A }, { &plate, 0xFFA99C7E }, { &air, 0xFF202A35 } })
+    {
+        juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
+        slider.setLookAndFeel (style);
+        slider.setRange (0.0, 1.0);
+        slider.setBounds (0, 0, 100, 100);
+        slider.setValue (0.5);
+
+        // Without the shine the body shows its plain colour.
+        style->knobShine = {};
+        const auto image = slider.createComponentSnapshot (slider.getLocalBounds());
+        EXPECT_EQ (image.getPixelAt (30, 60), juce::Colour (body));
+        // The pointer stands at 12 o'clock at mid travel, from 2 px below the top.
+        EXPECT_EQ (image.getPixelAt (50, 10), juce::Colours::whitesmoke);
+        slider.setLookAndFeel (nullptr);
+    }
+}
+
+TEST (KnobStyle, TheLinearMarkerIsBlackAndTheSliderHasNoTrack)
+{
+    LumoLookAndFeel style;
+    juce::Slider slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+    slider.setLookAndFeel (&style);
+    slider.setRange (0.0, 1.0);
+    slider.setBounds (0, 0, 20, 176);
+    slider.setValue (1.0);
+
+    const auto image = slider.createComponentSnapshot (slider.getLocalBounds());
+    // At the top of its travel the marker's middle lies 0.075 of the height down.
+    const auto markerY = juce::roundToInt (176 * 0.075f);
+    EXPECT_EQ (image.getPixelAt (10, markerY), juce::Colours::black);
+    // Nothing else is drawn: no track.
+    EXPECT_EQ (image.getPixelAt (10, 120).getAlpha(), 0);
+    slider.setLookAndFeel (nullptr);
+}
+
+TEST (Meters, BarsFromTheLevels)
+{
+    SimpleHorizontalMeter input;
+    input.setSize (6, 150);
+    input.level = -30.0f;
+    EXPECT_FLOAT_EQ (input.barHeight(), 75.0f);
+    input.level = -60.0f;
+    EXPECT_FLOAT_EQ (input.barHeight(), 0.0f);
+
+    DuckingMeter ducking;
+    ducking.setSize (18, 150);
+    ducking.wetLevel = 0.0f;
+    ducking.duckingGain = 0.0f;
+    EXPECT_FLOAT_EQ (ducking.duckingBarHeight(), 0.0f);
+    EXPECT_FLOAT_EQ (ducking.wetBarHeight(), 150.0f);
+
+    ducking.duckingGain = -60.0f;
+    EXPECT_FLOAT_EQ (ducking.duckingBarHeight(), 150.0f);
+    EXPECT_FLOAT_EQ (ducking.wetBarHeight(), 0.0f);
+
+    ducking.duckingGain = -15.0f;
+    ducking.wetLevel = -30.0f;
+    EXPECT_FLOAT_EQ (ducking.duckingBarHeight(), 37.5f);
+    EXPECT_FLOAT_EQ (ducking.wetBarHeight(), 56.25f);
+
+    // The input bar in a picture: 75 pixels of 0x99 white from the bottom.
+    input.level = -30.0f;
+    const auto image = input.createComponentSnapshot (input.getLocalBounds());
+    EXPECT_GT (image.getPixelAt (3, 149).getBrightness(), 0.7f);
+    EXPECT_GT (image.getPixelAt (3, 76).getBrightness(), 0.7f);
+    EXPECT_LT (image.getPixelAt (3, 73).getBrightness(), 0.1f);
+    EXPECT_EQ (image.getPixelAt (3, 73).getAlpha(), 0x4C);
+}
+
+TEST (HelpTexts, TheTableAndItsLookUps)
+{
+    TooltipTexts texts;
+    EXPECT_EQ (texts.texts.size(), 32u);
+    EXPECT_EQ (texts.helpText ("<"), "Select previous preset");
+    EXPECT_TRUE (texts.helpText ("tiltKnob").contains (juce::String::fromUTF8 (u8"\u201ctilt\u201d")));
+
+    EXPECT_TRUE (texts.helpText ("noSuchControl").isEmpty());
+    EXPECT_EQ (texts.texts.size(), 33u);
+    EXPECT_EQ (texts.texts.count ("noSuchControl"), 1u);
+}
+
+TEST (HelpMode, ATooltipWindowExistsOnlyWhileHelpModeIsOn)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    EXPECT_FALSE (e.helpModeToggle.getToggleState());
+    EXPECT_EQ (e.tooltipWindow, nullptr);
+
+    // Switching on nudges the pointer down by a pixel, so that the tip of the
+    // control under it shows without the user moving the mouse.
+    auto pointer = juce::Desktop::getInstance().getMainMouseSource();
+    pointer.setScreenPosition ({ 300.0f, 300.0f });
+    const auto before = juce::Desktop::getInstance().getMousePosition();
+
+    click (e.helpModeToggle);
+    EXPECT_TRUE (e.helpModeToggle.getToggleState());
+    ASSERT_NE (e.tooltipWindow, nullptr);
+    EXPECT_EQ (e.tooltipWindow->getParentComponent(), &e);
+    EXPECT_EQ (juce::Desktop::getInstance().getMousePosition(), before + juce::Point<int> (0, 1));
+
+    auto& decay = rig.surface().decayKnob->slider;
+
+    click (e.helpModeToggle);
+    EXPECT_FALSE (e.helpModeToggle.getToggleState());
+    EXPECT_EQ (e.tooltipWindow, nullptr);
+    // The texts stay set on the controls; without the window none is shown.
+    EXPECT_FALSE (decay.getTooltip().isEmpty());
+}
+
+TEST (HelpMode, TheToggleShowsItsGlowWhenOnOrPressed)
+{
+    EditorRig rig;
+    auto& toggle = rig.editor->helpModeToggle;
+    auto& style = rig.editor->helpModeLookAndFeel;
+
+    auto picture = [&] (bool on, bool down)
+    {
+        juce::Image image (juce::Image::ARGB, toggle.getWidth(), toggle.getHeight(), true);
+        juce::Graphics g (image);
+        toggle.setToggleState (on, juce::dontSendNotification);
+        style.drawToggleButton (g, toggle, false, down);
+        return image;
+    };
+
+    // The glow reaches the corner region that the icon never covers.
+    const auto off = picture (false, false), on = picture (true, false), pressed = picture (false, true);
+    const auto corner = juce::Point<int> (toggle.getWidth() / 2, 3);
+    EXPECT_EQ (off.getPixelAt (corner.x, corner.y).getAlpha(), 0);
+    EXPECT_GT (on.getPixelAt (corner.x, corner.y).getAlpha(), 0);
+
+    for (int y = 0; y < toggle.getHeight(); ++y)
+        for (int x = 0; x < toggle.getWidth(); ++x)
+            ASSERT_EQ (on.getPixelAt (x, y), pressed.getPixelAt (x, y));
+
+    toggle.setToggleState (false, juce::dontSendNotification);
+}
+
+TEST (HelpMode, TheLogoIsDrawnAtThirtyPercentWhiteUntilTheMouseIsOverIt)
+{
+    EditorRig rig;
+    auto& logo = rig.editor->logoButton;
+    juce::Image image (juce::Image::ARGB, logo.getWidth(), logo.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        rig.editor->helpModeLookAndFeel.drawButtonBackground (g, logo, {}, false, false);
+    }
+
+    int strongest = 0, covered = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            strongest = juce::jmax (strongest, (int) pixel.getAlpha());
+            covered += pixel.getAlpha() > 0 ? 1 : 0;
+        }
+
+    EXPECT_EQ (strongest, 0x4C);
+    // The mark and the name cover a good part of the button.
+    EXPECT_GT (covered, image.getWidth() * image.getHeight() / 8);
+}
+
+TEST (InfoOverlay, TheLogoOpensItAndCloseHidesIt)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    ASSERT_NE (e.infoOverlay, nullptr);
+    EXPECT_FALSE (e.infoOverlay->isVisible());
+    // In front of every child but the framework's resize corner, which stays on top.
+    auto children = e.getChildren();
+    children.removeIf ([] (juce::Component* c) { return dynamic_cast<juce::ResizableCornerComponent*> (c) != nullptr; });
+    EXPECT_EQ (children.getLast(), e.infoOverlay.get());
+
+    for (int round = 0; round < 2; ++round)
+    {
+        click (e.logoButton);
+        EXPECT_TRUE (e.infoOverlay->isVisible());
+        click (e.infoOverlay->closeButton);
+        EXPECT_FALSE (e.infoOverlay->isVisible());
+    }
+
+    EXPECT_TRUE (e.infoOverlay->infoText().startsWith ("Version & build: 1.1.9 " + InfoOverlay::architectureWord() + " Undef\n"));
+}
+
+TEST (InfoOverlay, ShowsThePluginFormatOfItsHost)
+{
+    const std::pair<juce::AudioProcessor::WrapperType, const char*> hosts[] {
+        { juce::AudioProcessor::wrapperType_VST3, "VST3" },
+        { juce::AudioProcessor::wrapperType_AudioUnit, "AU" },
+        { juce::AudioProcessor::wrapperType_LV2, "LV2" },
+        { juce::AudioProcessor::wrapperType_Standalone, "StdAl" },
+    };
+
+    for (const auto& [type, word] : hosts)
+    {
+        EditorRig rig (-1, type);
+        const auto firstLine = juce::StringArray::fromLines (rig.editor->infoOverlay->infoText())[0];
+        EXPECT_EQ (firstLine, "Version & build: 1.1.9 " + InfoOverlay::architectureWord() + " " + word);
+    }
+
+   #if defined (__x86_64__)
+    EXPECT_EQ (InfoOverlay::architectureWord(), "x64");
+   #endif
+
+    const char* words[] { "Undef", "VST", "VST3", "AU", "AUv3", "AAX", "StdAl", "Unity", "LV2" };
+
+    for (int type = 0; type < 9; ++type)
+        EXPECT_EQ (InfoOverlay::formatWord (type), words[type]);
+
+    EXPECT_EQ (InfoOverlay::formatWord (9), "Unknown");
+    EXPECT_EQ (InfoOverlay::formatWord (-1), "Unknown");
+}
+
+TEST (Layers, TheMouseEnteringABareLayerSendsItBehindTheOther)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto& surface = e.mainComponent;
+    auto& selector = e.algorithmSelector;
+
+    auto order = [&] { return e.getIndexOfChildComponent (&surface) < e.getIndexOfChildComponent (&selector); };
+    auto enter = [&] (juce::Component& c)
+    {
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      &c, &c, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
+        e.mouseOverComponent.mouseEnter (event);
+    };
+
+    ASSERT_TRUE (order());  // the selector starts in front
+
+    enter (*surface.tiltKnob);
+    EXPECT_TRUE (order());
+    enter (rig.tile (1).button);
+    EXPECT_TRUE (order());
+
+    enter (selector);  // bare selector: it goes behind the surface
+    EXPECT_FALSE (order());
+    enter (*surface.decayKnob);
+    EXPECT_FALSE (order());
+    enter (surface);  // bare surface: it goes behind the selector
+    EXPECT_TRUE (order());
+}
+
+TEST (Icons, EveryIconHasAnOutline)
+{
+    for (const auto* svg : { EditorResources::helpmode_svg, EditorResources::logo_svg, EditorResources::plusPres_svg,
+                             EditorResources::delePres_svg, EditorResources::nextPres_svg, EditorResources::prevPres_svg })
+    {
+        const auto path = createPathFromSVG (svg);
+        ASSERT_NE (path, nullptr);
+        EXPECT_FALSE (path->isEmpty());
+        EXPECT_GT (path->getBounds().getWidth(), 10.0f);
+    }
+
+    EXPECT_TRUE (createPathFromSVG (nullptr)->isEmpty());
+    EXPECT_TRUE (createPathFromSVG ("")->isEmpty());
+    EXPECT_TRUE (createPathFromSVG ("not svg at all")->isEmpty());
+}
+
+TEST (Images, EveryImageHasItsSize)
+{
+    struct Case { const char* data; int size; int width, height; };
+    const Case cases[] {
+        { EditorResources::KnobShine_png, EditorResources::KnobShine_pngSize, 215, 215 },
+        { EditorResources::corona_png, EditorResources::corona_pngSize, 237, 237 },
+        { EditorResources::Threshold_png, EditorResources::Threshold_pngSize, 68, 422 },
+        { EditorResources::LumoVerb_png, EditorResources::LumoVerb_pngSize, 1600, 319 },
+        { EditorResources::smallLogo_png, EditorResources::smallLogo_pngSize, 286, 330 },
+        { EditorResources::lumoverbPlateLogo_png, EditorResources::lumoverbPlateLogo_pngSize, 2027, 444 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (c.data, (size_t) c.size);
+        EXPECT_EQ (image.getWidth(), c.width);
+        EXPECT_EQ (image.getHeight(), c.height);
+        EXPECT_TRUE (image.hasAlphaChannel());
+    }
+}
+
+TEST (Fonts, BoldStylesGetTheBoldFaceAndEverythingElseTheRegularOne)
+{
+    EditorRig rig;
+    auto& fonts = *rig.editor->customFontLookAndFeel;
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &fonts);
+
+    const auto bold = fonts.boldTypeface;
+    const auto regular = fonts.regularTypeface;
+    ASSERT_NE (bold, nullptr);
+    ASSERT_NE (regular, nullptr);
+    EXPECT_NE (bold.get(), regular.get());
+    EXPECT_TRUE (bold->getName().containsIgnoreCase ("Spartan"));
+
+    EXPECT_EQ (fonts.getTypefaceForFont (juce::Font (12.0f, juce::Font::bold)).get(), bold.get());
+    EXPECT_EQ (fonts.getTypefaceForFont (juce::Font (12.0f, juce::Font::bold | juce::Font::italic)).get(), bold.get());
+    EXPECT_EQ (fonts.getTypefaceForFont (juce::Font (12.0f)).get(), regular.get());
+    EXPECT_EQ (fonts.getTypefaceForFont (juce::Font ("Sans", "Semibolder", 12.0f)).get(), regular.get());
+
+    // A window's fonts resolve to the bundled faces.
+    EXPECT_EQ (juce::Font (12.0f, juce::Font::bold).getTypefacePtr()->getName(), bold->getName());
+}
+
+TEST (Fonts, TheDefaultLookAndFeelLastsAsLongAsAnyWindowIsOpen)
+{
+    auto first = std::make_unique<EditorRig>();
+    auto second = std::make_unique<EditorRig>();
+    auto* shared = &*second->editor->customFontLookAndFeel;
+    EXPECT_EQ (&*first->editor->customFontLookAndFeel, shared);
+
+    first.reset();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
+    second.reset();
+    EXPECT_NE (dynamic_cast<LumoVerbAudioProcessorEditor::CustomFontLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), shared);
+}
+
+TEST (EditorFactory, OnlyTheFullEditionsEntryOpensTheHexagonWindow)
+{
+    const auto folder = juce::File::createTempFile ("lumoverb-factory-presets");
+    {
+        LumoVerbAudioProcessor plate (Edition::plate(), folder);
+        std::unique_ptr<juce::AudioProcessorEditor> generic (plate.createEditor());
+        EXPECT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (generic.get()), nullptr);
+    }
+    folder.deleteRecursively();
+
+    EditorRig rig;
+    EXPECT_NE (rig.editor, nullptr);
+    EXPECT_TRUE (rig.processor->hasEditor());
+}
