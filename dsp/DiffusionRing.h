@@ -259,6 +259,17 @@ public:
         endlessRegulator.reset();
     }
 
+    /** Asks for `pendingDelay` and `pendingDelayRange` through the fade. A request
+        that would change nothing (under a thousandth of a sample) starts no fade,
+        so re-sent values never dip the tail. */
+    void requestPendingChanges() noexcept
+    {
+        if (std::abs (pendingDelay - currentDelay) < 1.0e-3f && std::abs (pendingDelayRange - currentDelayRange) < 0.5f)
+            return;
+
+        fadeGain.setTargetValue (SampleType (0));
+    }
+
     /** False from a preparation or reset until the first sound enters the ring. */
     bool isHoldingSound() const noexcept { return holdsSound; }
 

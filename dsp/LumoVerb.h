@@ -126,6 +126,7 @@ public:
 
         fadingAlgorithm = noAlgorithm;
         hasProcessed = false;
+        hasStarted = false;
         inputIsSounding = false;
     }
 
@@ -199,6 +200,20 @@ public:
     {
         if (maximumBlockSize == 0 || ringSize == 0)
             return;
+
+        // Values that arrive before the first sound (a host that restores or
+        // sets them right after preparing) apply at once, not through a glide.
+        if (! hasStarted)
+        {
+            snapToneStage();
+            mixer.reset();
+            preDelayMs.setCurrentAndTargetValue (preDelayMs.getTargetValue());
+
+            for (auto& line : preDelay)
+                line.setDelaySamples ((float) std::max (0.0, spec.sampleRate * preDelayMs.getTargetValue() / 1000.0));
+
+            hasStarted = true;
+        }
 
         for (size_t start = 0; start < block.getNumSamples(); start += maximumBlockSize)
         {
@@ -341,6 +356,7 @@ private:
         switchFadeLength = std::max (1, (int) std::round (switchFadeSeconds * spec.sampleRate));
         fadingAlgorithm = noAlgorithm;
         hasProcessed = false;
+        hasStarted = false;
         inputIsSounding = false;
     }
 
@@ -644,6 +660,7 @@ private:
     int switchFadePosition = 0;
     int inputFadePosition = 0;
     bool hasProcessed = false;
+    bool hasStarted = false;
     bool inputIsSounding = false;
     std::array<std::array<SampleType, internalBlockLength>, 2> fadeScratch {};
 

@@ -311,18 +311,18 @@ private:
         const auto& spans = this->ranges;
 
         this->earlyReflections.pendingDelay = this->ms (spans.earlyDelay.at (p));
-        this->earlyReflections.fadeGain.setTargetValue (SampleType (0));
         this->earlyReflections.pendingDelayRange = std::trunc (this->ms (spans.earlyDiffusion.at (p)));
+        this->earlyReflections.requestPendingChanges();
 
         const auto tailDelay = this->ms (spans.tailDelay.at (p));
         this->tail.pendingDelay = tailDelay;
         this->setTailDelayTable (tailDelay);
-        this->tail.fadeGain.setTargetValue (SampleType (0));
 
         const auto range = std::trunc (this->ms (spans.tailDiffusion.at (p)));
         this->tail.pendingDelayRange = range;
         this->tail.diffusorDelay = range * 0.5f;
         this->tail.loopDelay = this->tail.averageDelay + this->tail.diffusorDelay;
+        this->tail.requestPendingChanges();
 
         this->followLoopLength();
     }

@@ -281,10 +281,10 @@ protected:
         const auto tailDelay = ms (ranges.tailDelay.at (v));
         tail.pendingDelay = tailDelay;
         setTailDelayTable (tailDelay);
-        tail.fadeGain.setTargetValue (SampleType (0));
+        tail.requestPendingChanges();
 
         earlyReflections.pendingDelay = ms (ranges.earlyDelay.at (v));
-        earlyReflections.fadeGain.setTargetValue (SampleType (0));
+        earlyReflections.requestPendingChanges();
 
         followLoopLength();
     }
@@ -295,13 +295,13 @@ protected:
         const auto u = 1.0f - v;
 
         earlyReflections.pendingDelayRange = std::trunc (ms (ranges.earlyDiffusion.at (u)));
-        earlyReflections.fadeGain.setTargetValue (SampleType (0));
+        earlyReflections.requestPendingChanges();
 
         const auto range = std::trunc (ms (ranges.tailDiffusion.at (u)));
         tail.pendingDelayRange = range;
         tail.diffusorDelay = range * 0.5f;
         tail.loopDelay = tail.averageDelay + tail.diffusorDelay;
-        tail.fadeGain.setTargetValue (SampleType (0));
+        tail.requestPendingChanges();
 
         followLoopLength();
     }

@@ -47,6 +47,8 @@ TEST (FirstTail, AnImpulseRightAfterPreparationDecaysLikeOneASecondLater)
     {
         const auto length = (int) (c.seconds * rate);
 
+        // The same diffusion in both instances, so that only the moment of the impulse differs.
+        RandomSource::ScopedFixedSeed seed (9);
         auto first = makeProcessor (2, valuesFor (c), blockSize, rate, c.edition);
         const auto atOnce = t30 (process (*first, impulse (2, length), blockSize));
 
@@ -71,6 +73,7 @@ TEST (FirstTail, AnImpulseRightAfterASwitchDecaysLikeOneASecondLater)
 
         const auto switched = [&] (double waitSeconds)
         {
+            RandomSource::ScopedFixedSeed seed (9);
             auto proc = settledProcessor (2, wetOnly (from), blockSize, rate);
             setParameter (*proc, "algorithm", (float) c.algorithm);
 

@@ -1150,6 +1150,120 @@ void checkStateRestoredAfterPreparation (const Target& target, juce::Random& rng
                       + juce::String (largestDifference, 6));
 }
 
+/** Decay time from the energy decay curve of all channels, fitted between -5
+    and -35 dB and extrapolated to 60 dB (T30); 0 if the curve stops short. */
+double decayTimeT30 (const juce::AudioBuffer<float>& response, double sampleRate)
+{
+    const auto length = response.getNumSamples();
+    std::vector<double> energy ((size_t) length + 1, 0.0);
+
+    for (int i = length; i-- > 0;)
+    {
+        double e = 0.0;
+
+        for (int c = 0; c < response.getNumChannels(); ++c)
+            e += (double) response.getSample (c, i) * response.getSample (c, i);
+
+        energy[(size_t) i] = energy[(size_t) i + 1] + e;
+    }
+
+    if (energy[0] <= 0.0)
+        return 0.0;
+
+    double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0;
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto level = 10.0 * std::log10 (std::max (energy[(size_t) i], 1.0e-300) / energy[0]);
+
+        if (level > -5.0)
+            continue;
+
+        if (level < -35.0)
+        {
+            const auto slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+            return n > 1 && slope < 0.0 ? -60.0 / slope : 0.0;
+        }
+
+        const auto t = (double) i / sampleRate;
+        sx += t; sy += level; sxx += t * t; sxy += t * level; n += 1;
+    }
+
+    return 0.0;
+}
+
+/** The first sound after the host's preparation gets the whole tail: an
+    impulse as the very first sample decays like one a second later. */
+void checkFirstTailAfterPreparation (const Target& target)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    const juce::StringArray names { "Hall", "Room", "Plate", "Air" };
+    const std::vector<int> algorithms = target.numAlgorithms == 1 ? std::vector<int> { 2 } : std::vector<int> { 0, 1, 2, 3 };
+
+    for (const auto algorithm : algorithms)
+    {
+        const auto seconds = algorithm == 1 ? 2.5 : (algorithm == 3 ? 1.5 : 5.0);
+
+        const auto measure = [&] (double silenceFirst)
+        {
+            auto plugin = loadOrFail (target, sampleRate, blockSize);
+
+            if (plugin == nullptr)
+                return 0.0;
+
+            for (auto* parameter : plugin->getParameters())
+            {
+                if (parameter->getName (64) == "algorithm")
+                    parameter->setValue ((float) algorithm / 3.0f);
+
+                if (parameter->getName (64) == "mix")
+                    parameter->setValue (1.0f);
+            }
+
+            plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
+            plugin->prepareToPlay (sampleRate, blockSize);
+
+            const auto channels = juce::jmax (1, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+            const auto length = (int) (seconds * sampleRate);
+            juce::AudioBuffer<float> response (channels, length), buffer (channels, blockSize);
+            juce::MidiBuffer midi;
+
+            for (int done = 0; done < (int) (silenceFirst * sampleRate); done += blockSize)
+            {
+                buffer.clear();
+                plugin->processBlock (buffer, midi);
+            }
+
+            for (int start = 0; start < length; start += blockSize)
+            {
+                const auto n = juce::jmin (blockSize, length - start);
+                buffer.setSize (channels, n, false, false, true);
+                buffer.clear();
+
+                if (start == 0)
+                    for (int c = 0; c < plugin->getTotalNumInputChannels(); ++c)
+                        buffer.setSample (c, 0, 1.0f);
+
+                plugin->processBlock (buffer, midi);
+
+                for (int c = 0; c < channels; ++c)
+                    response.copyFrom (c, start, buffer, c, 0, n);
+            }
+
+            plugin->releaseResources();
+            return decayTimeT30 (response, sampleRate);
+        };
+
+        const auto atOnce = measure (0.0);
+        const auto later = measure (1.0);
+
+        report.check (later > 0.1 && std::abs (atOnce - later) <= 0.05 * later,
+                      names[algorithm] + ": an impulse as the first sample after the preparation decays with T30 "
+                          + juce::String (atOnce, 2) + " s, one a second later " + juce::String (later, 2) + " s");
+    }
+}
+
 // A bare X server (Xvfb without a window manager) has none of the window
 // manager's atoms, and JUCE's windows set some of them without checking, which
 // the server answers with BadAtom. A desktop always has them; here they are
@@ -1558,6 +1672,7 @@ void validate (const Target& target, const Options& options)
 
     checkState (target, rng);
     checkStateRestoredAfterPreparation (target, rng);
+    checkFirstTailAfterPreparation (target);
     checkEditor (target);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
