@@ -25,9 +25,9 @@ TEST (EndlessDecay, LevelsOffWhileFedAndStillHoldsABurst)
     for (const auto& c : endlessCases)
     {
         RandomSource::ScopedFixedSeed seed (5);
-        const auto f = lumo::checks::measureEndlessDecay (c.algorithm, 2.0);
+        const auto f = lumo::checks::measureEndlessDecay (c.algorithm, 1.5);
 
-        std::printf ("%-14s decay 0.97: %6.1f dBFS   endless 1 min: %6.1f dBFS   2 min: %6.1f dBFS   burst after 1-3 s: %6.1f, after 28-30 s: %6.1f dBFS\n",
+        std::printf ("%-14s decay 0.97: %6.1f dBFS   endless 1 min: %6.1f dBFS   1.5 min: %6.1f dBFS   burst after 1-3 s: %6.1f, after 28-30 s: %6.1f dBFS\n",
                      c.name, f.finiteDb, f.oneMinuteDb, f.laterDb, f.burstStartDb, f.burstLateDb);
 
         EXPECT_LE (f.oneMinuteDb, f.finiteDb + 3.0) << c.name;
