@@ -66,16 +66,16 @@ public:
         for (auto& h : history)
             std::fill (h.begin(), h.end(), SampleType (0));
 
-        position = 0;
+        positions.fill (0);
     }
 
     /** Reads 2 * numOutputs samples of one channel and writes every second
-        filtered one. Call each channel with the same count per block. */
+        filtered one. */
     void process (size_t channel, const SampleType* input, SampleType* output, size_t numOutputs) noexcept
     {
         const auto length = coefficients.size();
         auto& h = history[channel];
-        auto write = position;
+        auto write = positions[channel];
 
         for (size_t k = 0; k < numOutputs; ++k)
         {
@@ -98,11 +98,8 @@ public:
             }
         }
 
-        if (channel + 1 == numChannelsUsed)
-            position = write;
+        positions[channel] = write;
     }
-
-    void setNumChannels (size_t n) noexcept { numChannelsUsed = std::clamp (n, (size_t) 1, maxChannels); }
 
     size_t getLength() const noexcept { return coefficients.size(); }
 
@@ -133,6 +130,5 @@ private:
 
     std::vector<SampleType> coefficients;
     std::array<std::vector<SampleType>, maxChannels> history;
-    size_t position = 0;
-    size_t numChannelsUsed = maxChannels;
+    std::array<size_t, maxChannels> positions {};
 };

@@ -69,7 +69,6 @@ public:
 
         prepareAntiAliasFilters (spec);
         decimator.prepare (spec.sampleRate);
-        decimator.setNumChannels (spec.numChannels);
 
         upsampler = std::make_unique<juce::dsp::Oversampling<SampleType>> (spec.numChannels, 1,
                                                                           juce::dsp::Oversampling<SampleType>::filterHalfBandPolyphaseIIR,

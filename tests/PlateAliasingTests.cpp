@@ -45,7 +45,6 @@ TEST (PlateAliasing, DecimatorKeepsEverySecondFilteredSampleOfEachChannel)
     constexpr double rate = 48000.0;
     HalfRateDecimator<float> decimator;
     decimator.prepare (rate);
-    decimator.setNumChannels (2);
 
     const auto delay = (int) (decimator.getLength() - 1) / 2;
     std::vector<float> left (4096), right (4096), outLeft (2048), outRight (2048);
