@@ -38,7 +38,7 @@ run_stage() {
 release() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMO_BUILD_TESTS=ON &&
     cmake --build build &&
-    ctest --test-dir build --output-on-failure --timeout 1800
+    ctest --test-dir build --output-on-failure --timeout 1800 --parallel 2
 }
 
 sanitize() {
@@ -54,7 +54,7 @@ sanitize() {
         -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
         -DLUMO_VALIDATION_SCALE=0.25 &&
     ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan &&
-    bash scripts/sanitizer-env.sh ctest --test-dir build-asan --output-on-failure --timeout 1800
+    bash scripts/sanitizer-env.sh ctest --test-dir build-asan --output-on-failure --timeout 1800 --parallel 2
 }
 
 fuzz() {
