@@ -235,8 +235,6 @@ public:
     /** The loop level (RMS per channel) that an endless tail settles near when fed without pause. */
     void setEndlessCeiling (float rms) noexcept { endlessRegulator.setCeiling (rms); }
 
-    const EndlessLevelRegulator& getEndlessRegulator() const noexcept { return endlessRegulator; }
-
     /** Silences the ring: delay contents, filter and interpolation states and
         the value waiting to re-enter the ring. Settings, the LFOs and the fade
         stay as they are. */

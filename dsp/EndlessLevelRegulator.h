@@ -28,8 +28,8 @@ public:
     void prepare (double newSampleRate, size_t newBlockSize) noexcept
     {
         sampleRate = newSampleRate;
-        blockSize = std::max ((size_t) 1, newBlockSize);
-        followCoefficient = 1.0 - std::exp (-(double) blockSize / (followSeconds * sampleRate));
+        const auto blockSize = (double) std::max ((size_t) 1, newBlockSize);
+        followCoefficient = 1.0 - std::exp (-blockSize / (followSeconds * sampleRate));
         reset();
     }
 
@@ -60,11 +60,9 @@ public:
     }
 
     float getGain() const noexcept { return gain; }
-    double getPower() const noexcept { return power; }
 
 private:
     double sampleRate = 44100.0;
-    size_t blockSize = 32;
     double followCoefficient = 0.0;
     double ceilingPower = 1.0;
     double power = 0.0;

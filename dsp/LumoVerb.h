@@ -182,11 +182,7 @@ public:
             algorithms[slot]->prepare (spec);
         }
 
-        parameterHandler->snapSmoothersToCurrentValues();
-
-        for (const auto& id : parameterHandler->getParameterIds())
-            if (id != "algorithm")
-                parameterHandler->forwardCurrentValue (id);
+        forwardCurrentValues();
     }
 
     static constexpr double switchFadeSeconds = 0.01;
@@ -250,15 +246,21 @@ private:
     /** Calls every update function with its parameter's present value. */
     void applyCurrentValues()
     {
+        forwardCurrentValues();
+
+        // After a switch or a new preparation the pre-delay takes its time at once.
+        preDelayMs.setCurrentAndTargetValue (preDelayMs.getTargetValue());
+        snapToneStage();
+    }
+
+    /** Every update function but the algorithm's gets its parameter's present value. */
+    void forwardCurrentValues()
+    {
         parameterHandler->snapSmoothersToCurrentValues();
 
         for (const auto& id : parameterHandler->getParameterIds())
             if (id != "algorithm")
                 parameterHandler->forwardCurrentValue (id);
-
-        // After a switch or a new preparation the pre-delay takes its time at once.
-        preDelayMs.setCurrentAndTargetValue (preDelayMs.getTargetValue());
-        snapToneStage();
     }
 
     /** The tone and ducking stages take their present settings at once. */

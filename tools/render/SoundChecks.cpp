@@ -190,19 +190,6 @@ namespace lumo::checks
         }
     }
 
-    double toneLevelDb (const std::vector<float>& x, double hz, double sampleRate)
-    {
-        constexpr int order = 14;
-        const auto db = spectrumDb (x, order);
-        const auto bin = (size_t) std::lround (hz * (double) (1 << order) / sampleRate);
-        double best = -300.0;
-
-        for (auto k = bin > 2 ? bin - 2 : 0; k <= bin + 2 && k < db.size(); ++k)
-            best = std::max (best, db[k]);
-
-        return best;
-    }
-
     AliasFigures measurePlateAliasing (int algorithm, double sampleRate)
     {
         AliasFigures figures;

@@ -59,10 +59,6 @@ namespace lumo::checks
     /** Sines at -6 dBFS peak from 12 kHz to just under the Nyquist frequency into
         the Plate (algorithm 2) or the plate edition (-1), mix 100 %, high cut open. */
     AliasFigures measurePlateAliasing (int algorithm, double sampleRate);
-
-    /** Level of the output's component at `hz` (dBFS of a sine's peak) by a
-        windowed single-bin transform. */
-    double toneLevelDb (const std::vector<float>& x, double hz, double sampleRate);
 }
 
 #include "SoundChecksRun.h"
