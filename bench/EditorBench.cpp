@@ -203,7 +203,7 @@ int main (int argc, char* argv[])
 
             while (nowSeconds() - wall < waveSeconds)
             {
-                editor.algorithmSelector.tiles()[(size_t) (waves++ % 4)]->button.triggerClick();
+                editor.algorithmSelector->tiles()[(size_t) (waves++ % 4)]->button.triggerClick();
 
                 do
                     pumpMessages (0.02);

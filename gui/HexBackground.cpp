@@ -43,7 +43,12 @@ void HexBackground::resized()
 juce::Rectangle<float> HexBackground::letteringArea() const
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
-    return { w - 0.45f * w - 0.035f * h, 0.033f * h, 0.45f * w, 0.45f * w * 0.199375f };
+
+    // The image's own proportions: 319 : 1600 for the full edition's
+    // lettering, 444 : 2027 for the plate edition's.
+    const auto aspect = letteringImage.isValid() ? (float) letteringImage.getHeight() / (float) letteringImage.getWidth()
+                                                 : 0.199375f;
+    return { w - 0.45f * w - 0.035f * h, 0.033f * h, 0.45f * w, 0.45f * w * aspect };
 }
 
 juce::Rectangle<float> HexBackground::thresholdScaleArea() const

@@ -33,8 +33,9 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     duckingMeter->wetMinimum = meterFloorDb;
     duckingMeter->wetMaximum = 0.0f;
 
+    // The plate edition has no `algorithm` parameter: its surface is the Plate's for good.
     const auto* algorithm = parameters.getRawParameterValue ("algorithm");
-    const auto index = algorithm != nullptr ? (int) algorithm->load() : 0;
+    const auto index = plateEdition() ? 2 : (algorithm != nullptr ? (int) algorithm->load() : 0);
 
     if (index >= 0 && index <= 3)
     {
@@ -74,7 +75,7 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     mixKnob->textBoxWidthFactor = 0.5f;
     attach (mixAttachment, mixKnob, "mix");
 
-    attach (dampingFrequencyAttachment, dampingFrequencyKnob, "dampingFreq_hall");
+    attach (dampingFrequencyAttachment, dampingFrequencyKnob, plateEdition() ? "dampingFreq_plate" : "dampingFreq_hall");
 
     preDelayKnob->labelHeightFactor = 0.18f;
     preDelayKnob->textBoxHeightFactor = 0.15f;
@@ -141,6 +142,11 @@ void MainComponent::attach (std::unique_ptr<Attachment>& attachment, const Knob&
         attachment = std::make_unique<Attachment> (parameters, parameterId, knob->slider);
 }
 
+bool MainComponent::plateEdition() const
+{
+    return processor.getEdition().plateOnly;
+}
+
 void MainComponent::setKnobHelp (const Knob& knob, const std::string& key)
 {
     knob->slider.setTooltip (helpText (key));
@@ -176,7 +182,8 @@ void MainComponent::resized()
         else if (knob == preDelayKnob)
             knob->setBounds (juce::roundToInt (0.193f * w), juce::roundToInt (0.165f * h), juce::roundToInt (0.25f * h), juce::roundToInt (0.25f * h));
         else if (knob == decayKnob)
-            knob->setBounds (juce::roundToInt (0.07f * w), juce::roundToInt (0.42f * h), juce::roundToInt (0.56f * h), juce::roundToInt (0.56f * h));
+            knob->setBounds (juce::roundToInt (0.07f * w), juce::roundToInt (0.42f * h), juce::roundToInt (0.56f * h),
+                             juce::roundToInt ((plateEdition() ? 0.54f : 0.56f) * h)); // the plate window is lower
         else
             knob->setBounds (box (cell.x, cell.y));
 

@@ -72,6 +72,9 @@ public:
     lumo::HexGridColorManager& hexGridColorManager;
     int currentAlgorithmKey = 1;
 
+    /** The plate edition's surface: the Plate's controls and colours only. */
+    bool plateEdition() const;
+
 private:
     void attach (std::unique_ptr<Attachment>&, const Knob&, const juce::String& parameterId);
     void setKnobHelp (const Knob&, const std::string& key);

@@ -36,15 +36,19 @@ juce::Typeface::Ptr LumoVerbAudioProcessorEditor::CustomFontLookAndFeel::getType
 //==============================================================================
 LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcessor& p,
                                                             juce::AudioProcessorValueTreeState& tree,
-                                                            Service::PresetManager&)
+                                                            Service::PresetManager& presetManager)
     : AudioProcessorEditor (p),
       processor (p),
+      plateEdition (p.getEdition().plateOnly),
+      defaultHeight (plateEdition ? 420.0 : 439.0),
       hexGridColorManager (10, 6, hexBackground),
       hexBackground (10, 6, hexRadiusFactor,
-                     juce::ImageCache::getFromMemory (EditorResources::LumoVerb_png, EditorResources::LumoVerb_pngSize)),
+                     plateEdition ? juce::ImageCache::getFromMemory (EditorResources::lumoverbPlateLogo_png,
+                                                                     EditorResources::lumoverbPlateLogo_pngSize)
+                                  : juce::ImageCache::getFromMemory (EditorResources::LumoVerb_png,
+                                                                     EditorResources::LumoVerb_pngSize)),
       mainComponent (p, tree, hexGridColorManager),
-      algorithmSelector (hexGridColorManager, mainComponent),
-      mouseOverComponent (mainComponent, algorithmSelector),
+      presetPanel (presetManager, presetDeletionOverlay),
       parameters (tree)
 {
     const auto index = currentAlgorithmIndex();
@@ -55,17 +59,39 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
         hexGridColorManager.showGridImmediately ((size_t) index);
     }
 
-    algorithmSelector.selectAlgoPanel (index);
-    mainComponent.setNewAlgorithm (index, false);
+    if (plateEdition)
+    {
+        // One algorithm for good: the surface takes the Plate's controls once.
+        mainComponent.followAlgorithm (2);
+    }
+    else
+    {
+        algorithmSelector = std::make_unique<AlgorithmSelector> (hexGridColorManager, mainComponent);
+        mouseOverComponent = std::make_unique<MouseOverComponent> (mainComponent, *algorithmSelector);
+        algorithmSelector->selectAlgoPanel (index);
+        mainComponent.setNewAlgorithm (index, false);
+    }
 
     addAndMakeVisible (hexBackground);
-    addAndMakeVisible (mouseOverComponent);
-    addAndMakeVisible (mainComponent);
-    addAndMakeVisible (algorithmSelector);
-    addAndMakeVisible (helpModeToggle);
 
-    mainComponent.addMouseListener (&mouseOverComponent, true);
-    algorithmSelector.addMouseListener (&mouseOverComponent, true);
+    if (mouseOverComponent != nullptr)
+        addAndMakeVisible (*mouseOverComponent);
+
+    addAndMakeVisible (mainComponent);
+
+    if (algorithmSelector != nullptr)
+        addAndMakeVisible (*algorithmSelector);
+
+    addAndMakeVisible (presetPanel);
+    addAndMakeVisible (helpModeToggle);
+    addChildComponent (presetDeletionOverlay);
+    addChildComponent (presetPanel.statusLine);
+
+    if (mouseOverComponent != nullptr)
+    {
+        mainComponent.addMouseListener (mouseOverComponent.get(), true);
+        algorithmSelector->addMouseListener (mouseOverComponent.get(), true);
+    }
 
     helpModeToggle.addListener (this);
     helpModeToggle.setClickingTogglesState (true);
@@ -73,18 +99,21 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
     helpModeToggle.setTooltip (helpText ("helpModeButton"));
     helpModeToggle.setTitle ("Help mode");
 
-    logoButton.setLookAndFeel (&helpModeLookAndFeel);
-    logoButton.setTitle ("About LumoVerb");
-    addAndMakeVisible (logoButton);
-    logoButton.addListener (this);
+    if (! plateEdition)
+    {
+        logoButton.setLookAndFeel (&helpModeLookAndFeel);
+        logoButton.setTitle ("About LumoVerb");
+        addAndMakeVisible (logoButton);
+        logoButton.addListener (this);
 
-    infoOverlay = std::make_unique<InfoOverlay>();
-    infoOverlay->wrapperType = (int) processor.wrapperType;
-    addChildComponent (*infoOverlay);
+        infoOverlay = std::make_unique<InfoOverlay>();
+        infoOverlay->wrapperType = (int) processor.wrapperType;
+        addChildComponent (*infoOverlay);
 
-    presetBarEvents.addChangeListener (this);
+        presetPanel.addChangeListener (this);
+    }
 
-    if (auto* algorithm = parameters.getParameter ("algorithm"))
+    if (auto* algorithm = parameters.getParameter ("algorithm"); algorithm != nullptr && ! plateEdition)
         algorithmFollower = std::make_unique<juce::ParameterAttachment> (*algorithm, [this] (float value)
         {
             algorithmChangedElsewhere (juce::roundToInt (value));
@@ -110,16 +139,24 @@ LumoVerbAudioProcessorEditor::~LumoVerbAudioProcessorEditor()
     helpModeToggle.setLookAndFeel (nullptr);
     logoButton.setLookAndFeel (nullptr);
     helpModeToggle.removeListener (this);
-    mainComponent.removeMouseListener (&mouseOverComponent);
-    algorithmSelector.removeMouseListener (&mouseOverComponent);
+
+    if (mouseOverComponent != nullptr)
+    {
+        mainComponent.removeMouseListener (mouseOverComponent.get());
+        algorithmSelector->removeMouseListener (mouseOverComponent.get());
+    }
+
     logoButton.removeListener (this);
-    presetBarEvents.removeAllChangeListeners();
+    presetPanel.removeAllChangeListeners();
     infoOverlay.reset();
     tooltipWindow.reset();
 }
 
 int LumoVerbAudioProcessorEditor::currentAlgorithmIndex() const
 {
+    if (plateEdition)
+        return 2;
+
     const auto* algorithm = parameters.getRawParameterValue ("algorithm");
     return algorithm != nullptr ? (int) algorithm->load() : 0;
 }
@@ -142,10 +179,24 @@ void LumoVerbAudioProcessorEditor::resized()
 
     hexBackground.setBounds (0, 0, w, h);
     mainComponent.setBounds (0, 0, w, h);
-    algorithmSelector.setBounds (0, 0, w, h);
+
+    // The bar gives the overlay its own bounds first; the overlay then covers the window.
+    const auto bar = presetBarBounds();
+    presetPanel.setBounds (bar);
+    presetDeletionOverlay.setBounds (0, 0, w, h);
+    presetPanel.statusLine.setBounds (bar.getX(), bar.getBottom() + juce::roundToInt (0.005f * hf),
+                                      bar.getWidth(), juce::roundToInt (0.04f * hf));
 
     helpModeToggle.setBounds (juce::roundToInt (0.02f * hf), juce::roundToInt (hf - 0.1f * hf - 0.02f * hf),
                               juce::roundToInt (0.1f * hf), juce::roundToInt (0.1f * hf));
+
+    if (infoOverlay != nullptr)
+        infoOverlay->setBounds (0, 0, w, h);
+
+    if (algorithmSelector == nullptr)
+        return;
+
+    algorithmSelector->setBounds (0, 0, w, h);
 
     const auto m = (int) (wf * 0.005f);
     logoButton.setBounds (w - w * 24 / 100 + m, h - h / 24 - m, w * 24 / 100, h / 24);
@@ -156,10 +207,7 @@ void LumoVerbAudioProcessorEditor::resized()
     const juce::Point<int> from (juce::roundToInt (3.0f * 2.0f * a + geo.xOffset + a), juce::roundToInt (5.0f * rowStep + geo.yOffset));
     const juce::Point<int> to (juce::roundToInt (6.0f * 2.0f * a + geo.xOffset + a) + juce::roundToInt (2.0f * a),
                                juce::roundToInt (5.0f * rowStep + geo.yOffset) + juce::roundToInt (rowStep));
-    mouseOverComponent.setBounds (juce::Rectangle<int> (from, to));
-
-    if (infoOverlay != nullptr)
-        infoOverlay->setBounds (0, 0, w, h);
+    mouseOverComponent->setBounds (juce::Rectangle<int> (from, to));
 }
 
 void LumoVerbAudioProcessorEditor::buttonClicked (juce::Button* button)
@@ -187,18 +235,21 @@ void LumoVerbAudioProcessorEditor::buttonClicked (juce::Button* button)
 
 void LumoVerbAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == &presetBarEvents)
+    if (source == &presetPanel)
         presetLoaded();
 }
 
 void LumoVerbAudioProcessorEditor::presetLoaded()
 {
+    if (algorithmSelector == nullptr)
+        return;
+
     const auto index = currentAlgorithmIndex();
 
-    for (auto* tile : algorithmSelector.tiles())
+    for (auto* tile : algorithmSelector->tiles())
         tile->sinkToRest();
 
-    algorithmSelector.selectAlgoPanel (index);
+    algorithmSelector->selectAlgoPanel (index);
 
     if (index >= 0 && index <= 3)
         hexGridColorManager.triggerAlgorithmChange ((size_t) index);
@@ -209,13 +260,13 @@ void LumoVerbAudioProcessorEditor::presetLoaded()
 void LumoVerbAudioProcessorEditor::algorithmChangedElsewhere (int index)
 {
     // The editor's own changes select their tile first; those need nothing more.
-    if (index < 0 || index > 3 || algorithmSelector.tiles()[(size_t) index]->selected)
+    if (algorithmSelector == nullptr || index < 0 || index > 3 || algorithmSelector->tiles()[(size_t) index]->selected)
         return;
 
-    for (auto* tile : algorithmSelector.tiles())
+    for (auto* tile : algorithmSelector->tiles())
         tile->sinkToRest();
 
-    algorithmSelector.selectAlgoPanel (index);
+    algorithmSelector->selectAlgoPanel (index);
     hexGridColorManager.triggerAlgorithmChange ((size_t) index);
     mainComponent.followAlgorithm (index);
 }

@@ -7,6 +7,8 @@
 #include "InfoOverlay.h"
 #include "MainComponent.h"
 #include "MouseOverComponent.h"
+#include "PresetDeletionOverlay.h"
+#include "PresetPanel.h"
 #include "TooltipTexts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,10 +18,12 @@
 class LumoVerbAudioProcessor;
 namespace Service { class PresetManager; }
 
-/** The plug-in window of the full edition: a hexagon grid with a knob for
-    every parameter, the algorithm tiles, the meters, help mode and the
-    information overlay. Resizable within 694 × 331 … 1500 × 715 at the
-    aspect ratio of its default size, 920 × 439. */
+/** The plug-in window: a hexagon grid with a knob for every parameter, the
+    preset bar, the meters and help mode. The full edition adds the algorithm
+    tiles, the logo and the information overlay and is resizable within
+    694 × 331 … 1500 × 715 at the aspect ratio of its default size, 920 × 439.
+    The plate edition's window is the same without those, fixed to the Plate's
+    controls and colours, 920 × 420 within 694 × 316 … 1500 × 684. */
 class LumoVerbAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public juce::Button::Listener,
                                      public TooltipTexts,
@@ -57,26 +61,23 @@ public:
     // closing one window does not take the fonts from another.
     juce::SharedResourcePointer<CustomFontLookAndFeel> customFontLookAndFeel;
     LumoVerbAudioProcessor& processor;
-    const double defaultWidth = 920.0, defaultHeight = 439.0;
+    const bool plateEdition;
+    const double defaultWidth = 920.0, defaultHeight;
     const double minimumWidth = 694.0, maximumWidth = 1500.0;
     const float hexRadiusFactor = 1.0f / 9.0f;
     lumo::HexGridColorManager hexGridColorManager;
     HexBackground hexBackground;
     MainComponent mainComponent;
-    AlgorithmSelector algorithmSelector;
-
-    /** Where the preset bar sends its "preset loaded" messages; the editor
-        listens to it. The bar's place (15, 15, 368, 40 at the default size)
-        stays free for it. */
-    juce::ChangeBroadcaster presetBarEvents;
-
+    std::unique_ptr<AlgorithmSelector> algorithmSelector;   // full edition only
+    PresetDeletionOverlay presetDeletionOverlay;
+    Gui::PresetPanel presetPanel;
     juce::ToggleButton helpModeToggle;
-    MouseOverComponent mouseOverComponent;
+    std::unique_ptr<MouseOverComponent> mouseOverComponent; // full edition only
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::AudioProcessorValueTreeState& parameters;
     HelpModeToggleButtonLookAndFeel helpModeLookAndFeel;
-    juce::TextButton logoButton;
-    std::unique_ptr<InfoOverlay> infoOverlay;
+    juce::TextButton logoButton;                            // added in the full edition only
+    std::unique_ptr<InfoOverlay> infoOverlay;               // full edition only
 
     // Follows the `algorithm` parameter on the message thread.
     std::unique_ptr<juce::ParameterAttachment> algorithmFollower;
@@ -94,5 +95,5 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoVerbAudioProcessorEditor)
 };
 
-/** The full edition's editor for a processor, as its `createEditor` returns it. */
+/** The editor for a processor of either edition, as its `createEditor` returns it. */
 juce::AudioProcessorEditor* createLumoVerbEditor (LumoVerbAudioProcessor&);

@@ -79,7 +79,7 @@ TEST (ColourWave, EachRingChangesOnItsTickAndTheWaveEndsOnTime)
         const auto* target = manager.knobStyle ((size_t) c.algorithm);
         const auto targetShape = manager.algorithmColors[(size_t) c.algorithm]["shape"];
 
-        lumo::test::click (rig.editor->algorithmSelector.tiles()[(size_t) c.algorithm]->button);
+        lumo::test::click (rig.editor->algorithmSelector->tiles()[(size_t) c.algorithm]->button);
         ASSERT_TRUE (manager.isTimerRunning());
         EXPECT_EQ (manager.getTimerInterval(), 9);
         EXPECT_EQ (rig.editor->hexBackground.gradientColour, manager.algorithmColors[(size_t) c.algorithm]["gradient"]);

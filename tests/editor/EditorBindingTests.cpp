@@ -342,9 +342,16 @@ TEST (EditorPresets, ALoadedPresetBringsTilesWaveAndKnobsInLine)
     click (rig.tile (1).button);
     lumo::test::finishColourWave (rig.manager());
     rig.parameter ("dampingFreq_ambience").setValueNotifyingHost (0.1f);
-    ASSERT_TRUE (presets.loadPreset ("Airy"));
 
-    rig.editor->presetBarEvents.sendSynchronousChangeMessage();
+    // Chosen in the preset bar's list, as a user does (from "None", since a
+    // list sends nothing when its selected entry is chosen again).
+    auto& bar = rig.editor->presetPanel;
+    presets.currentPreset = juce::String();
+    bar.loadPresetList();
+    ASSERT_EQ (bar.presetList.getItemText (0), "Airy");
+    bar.presetList.setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (presets.currentPreset.toString(), "Airy");
+    bar.dispatchPendingMessages();
 
     EXPECT_TRUE (rig.tile (3).selected);
     EXPECT_FLOAT_EQ (rig.tile (3).currentOffset, 0.0f);
@@ -380,8 +387,8 @@ TEST (EditorPresets, ChangeMessagesFromElsewhereAreIgnored)
     EXPECT_TRUE (rig.tile (0).selected);
     EXPECT_FALSE (rig.manager().isTimerRunning());
 
-    // The same message through the preset bar's broadcaster does start it.
-    rig.editor->presetBarEvents.sendSynchronousChangeMessage();
+    // The same message from the preset bar does start it.
+    rig.editor->presetPanel.sendSynchronousChangeMessage();
     EXPECT_TRUE (rig.manager().isTimerRunning());
 }
 

@@ -106,7 +106,7 @@ namespace lumo::test
 
         MainComponent& surface() { return editor->mainComponent; }
         lumo::HexGridColorManager& manager() { return editor->hexGridColorManager; }
-        AlgorithmSelectionPanel& tile (int index) { return *editor->algorithmSelector.tiles()[(size_t) index]; }
+        AlgorithmSelectionPanel& tile (int index) { return *editor->algorithmSelector->tiles()[(size_t) index]; }
 
         juce::File presetFolder;
         std::unique_ptr<LumoVerbAudioProcessor> processor;

@@ -92,7 +92,7 @@ TEST (EditorLayout, PositionsAtTheDefaultSize)
     EXPECT_EQ (e.presetBarBounds(), R (15, 15, 368, 40));
     EXPECT_EQ (s.duckingThresholdSlider.getMouseDragSensitivity(), 149);
 
-    for (auto* layer : std::initializer_list<juce::Component*> { &e.hexBackground, &s, &e.algorithmSelector, e.infoOverlay.get() })
+    for (auto* layer : std::initializer_list<juce::Component*> { &e.hexBackground, &s, e.algorithmSelector.get(), e.infoOverlay.get() })
         EXPECT_EQ (layer->getBounds(), R (0, 0, 920, 439));
 
     // The preset bar's place stays free for it: no control reaches into it.
@@ -158,10 +158,10 @@ TEST (EditorLayout, FollowsTheFormulasAtEverySize)
 
         // The layer that watches the tiles covers their four cells.
         const auto tiles = rig.tile (0).getBounds().getUnion (rig.tile (3).getBounds());
-        EXPECT_NEAR (e.mouseOverComponent.getX(), tiles.getX(), 1);
-        EXPECT_NEAR (e.mouseOverComponent.getRight(), tiles.getRight(), 1);
+        EXPECT_NEAR (e.mouseOverComponent->getX(), tiles.getX(), 1);
+        EXPECT_NEAR (e.mouseOverComponent->getRight(), tiles.getRight(), 1);
 
-        for (auto* layer : std::initializer_list<juce::Component*> { &e.hexBackground, &rig.surface(), &e.algorithmSelector, e.infoOverlay.get() })
+        for (auto* layer : std::initializer_list<juce::Component*> { &e.hexBackground, &rig.surface(), e.algorithmSelector.get(), e.infoOverlay.get() })
             EXPECT_EQ (layer->getBounds(), R (0, 0, width, height));
     }
 }

@@ -271,14 +271,14 @@ TEST (Layers, TheMouseEnteringABareLayerSendsItBehindTheOther)
     EditorRig rig;
     auto& e = *rig.editor;
     auto& surface = e.mainComponent;
-    auto& selector = e.algorithmSelector;
+    auto& selector = *e.algorithmSelector;
 
     auto order = [&] { return e.getIndexOfChildComponent (&surface) < e.getIndexOfChildComponent (&selector); };
     auto enter = [&] (juce::Component& c)
     {
         const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                       &c, &c, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
-        e.mouseOverComponent.mouseEnter (event);
+        e.mouseOverComponent->mouseEnter (event);
     };
 
     ASSERT_TRUE (order());  // the selector starts in front

@@ -30,11 +30,11 @@ TEST (EditorSnapshot, CellsTilesAndTheDuckingMeterShowTheirPaletteColours)
     {
         EditorRig rig ((algorithm + 1) % 4);
         auto& manager = rig.manager();
-        rig.editor->algorithmSelector.tiles()[(size_t) algorithm]->button.triggerClick();
+        rig.editor->algorithmSelector->tiles()[(size_t) algorithm]->button.triggerClick();
         lumo::test::pumpMessages();
         lumo::test::finishColourWave (manager);
 
-        for (auto* tile : rig.editor->algorithmSelector.tiles())
+        for (auto* tile : rig.editor->algorithmSelector->tiles())
             for (int frame = 0; frame < 20 && tile->isTimerRunning(); ++frame)
                 tile->timerCallback();
 
@@ -53,10 +53,10 @@ TEST (EditorSnapshot, CellsTilesAndTheDuckingMeterShowTheirPaletteColours)
         EXPECT_EQ (pixel (image, 80, 425), colours["background"]) << "algorithm " << algorithm;
 
         // The selected tile, raised: its fill starts in the "ducking" colour at the upper left.
-        const auto tile = rig.editor->algorithmSelector.tiles()[(size_t) algorithm]->getBounds();
+        const auto tile = rig.editor->algorithmSelector->tiles()[(size_t) algorithm]->getBounds();
         EXPECT_EQ (pixel (image, tile.getX() + 10, tile.getY() + 35), colours["ducking"]) << "algorithm " << algorithm;
         // A tile at rest is the dormant white over the cell behind it.
-        const auto other = rig.editor->algorithmSelector.tiles()[(size_t) ((algorithm + 2) % 4)]->getBounds();
+        const auto other = rig.editor->algorithmSelector->tiles()[(size_t) ((algorithm + 2) % 4)]->getBounds();
         const auto behind = manager.grids[(size_t) algorithm].at ({ 3 + (algorithm + 2) % 4, 5 });
         EXPECT_TRUE (closeTo (pixel (image, other.getX() + 20, other.getY() + 42), behind.overlaidWith (juce::Colour (0x4CFFFFFF))))
             << "algorithm " << algorithm;

@@ -102,19 +102,19 @@ int main (int argc, char* argv[])
 
         for (int i = 0; i < 4; ++i)
         {
-            editor.algorithmSelector.tiles()[(size_t) i]->button.triggerClick();
+            editor.algorithmSelector->tiles()[(size_t) i]->button.triggerClick();
             pumpMessages (20);
             finishColourWave (editor.hexGridColorManager);
-            settleTiles (editor.algorithmSelector);
+            settleTiles (*editor.algorithmSelector);
             ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()),
                            folder.getChildFile ("editor-" + juce::String (names[i]) + ".png")) && ok;
         }
 
         // The Room, with help mode on and the decay knob's tip shown.
-        editor.algorithmSelector.roomPanel.button.triggerClick();
+        editor.algorithmSelector->roomPanel.button.triggerClick();
         pumpMessages (20);
         finishColourWave (editor.hexGridColorManager);
-        settleTiles (editor.algorithmSelector);
+        settleTiles (*editor.algorithmSelector);
         editor.helpModeToggle.triggerClick();
         pumpMessages (20);
 

@@ -1,0 +1,245 @@
+#include "PresetPanel.h"
+
+#include "presets/PresetManager.h"
+
+#include <iostream>
+
+namespace Gui
+{
+    PresetPanel::PresetPanel (Service::PresetManager& manager, PresetDeletionOverlay& overlay)
+        : presetManager (manager), deletionOverlay (&overlay)
+    {
+        buttonsLookAndFeel.setColour (juce::ComboBox::backgroundColourId, buttonsLookAndFeel.generalColors["disabledButton"]);
+        buttonsLookAndFeel.setColour (juce::ComboBox::arrowColourId, buttonsLookAndFeel.generalColors["mouseHoverButton"]);
+        buttonsLookAndFeel.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00FF0000));
+        buttonsLookAndFeel.setColour (juce::PopupMenu::backgroundColourId,
+                                      buttonsLookAndFeel.generalColors["idleButton"].darker (0.4f));
+
+        buttonsLookAndFeel.saveButton = &saveButton;
+        buttonsLookAndFeel.deleteButton = &deleteButton;
+        buttonsLookAndFeel.previousButton = &previousButton;
+        buttonsLookAndFeel.nextButton = &nextButton;
+        setLookAndFeel (&buttonsLookAndFeel);
+
+        configureButton (saveButton, "Save");
+        configureButton (deleteButton, "Delete");
+        configureButton (previousButton, "<");
+        configureButton (nextButton, ">");
+
+        // Names for screen readers; the buttons themselves show icons only.
+        saveButton.setTitle ("Save preset");
+        deleteButton.setTitle ("Delete preset");
+        previousButton.setTitle ("Previous preset");
+        nextButton.setTitle ("Next preset");
+        presetList.setTitle ("Presets");
+
+        presetList.setTextWhenNothingSelected ("None");
+        presetList.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (presetList);
+        presetList.addListener (this);
+        presetList.setTooltip (helpText ("presetList"));
+
+        deletionOverlay->okButton.addListener (this);
+
+        loadPresetList();
+        presetList.setAlwaysOnTop (true);
+        updateDeleteButton();
+
+        // The editor adopts the overlay afterwards, so that it can cover the window.
+        addChildComponent (*deletionOverlay);
+    }
+
+    PresetPanel::~PresetPanel()
+    {
+        for (auto* button : { &saveButton, &deleteButton, &previousButton, &nextButton })
+            button->removeListener (this);
+
+        presetList.removeListener (this);
+        deletionOverlay->okButton.removeListener (this);
+        setLookAndFeel (nullptr);
+    }
+
+    void PresetPanel::configureButton (juce::Button& button, const juce::String& tooltipKey)
+    {
+        button.setTooltip (helpText (tooltipKey.toStdString()));
+        button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (button);
+        button.addListener (this);
+    }
+
+    juce::String PresetPanel::currentName() const
+    {
+        const auto name = presetManager.currentPreset.toString();
+
+       #if JUCE_MAC
+        // The file system there hands names back decomposed; the list holds them composed.
+        return name.convertToPrecomposedUnicode();
+       #else
+        return name;
+       #endif
+    }
+
+    void PresetPanel::loadPresetList()
+    {
+        presetList.clear (juce::dontSendNotification);
+
+        int itemId = 1;
+        presetList.addSectionHeading ("USER PRESETS");
+
+        for (const auto& name : presetManager.getUserPresetNamesAndCategories().names)
+            presetList.addItem (name, itemId++);
+
+        presetList.addSeparator();
+        presetList.addSectionHeading ("FACTORY PRESETS");
+
+        for (const auto& name : presetManager.getFactoryPresetNamesAndCategories().names)
+            presetList.addItem (name, itemId++);
+
+        const auto current = currentName();
+
+        for (int i = 0; i < presetList.getNumItems(); ++i)
+        {
+            if (presetList.getItemText (i) == current)
+            {
+                presetList.setSelectedItemIndex (i, juce::dontSendNotification);
+                break;
+            }
+        }
+    }
+
+    void PresetPanel::updateDeleteButton()
+    {
+        deleteButton.setEnabled (presetManager.getUserPresetNamesAndCategories().names.contains (currentName()));
+    }
+
+    void PresetPanel::resized()
+    {
+        const auto W = (float) getWidth(), H = (float) getHeight();
+        const auto s = 0.018f * W, b = 0.6f * H, m = 0.01f * W;
+
+        previousButton.setBounds (0, 0, juce::roundToInt (b), juce::roundToInt (H));
+        nextButton.setBounds (juce::roundToInt (s + b), 0, juce::roundToInt (b), juce::roundToInt (H));
+
+        const auto listX = 2.0f * (s + b), listWidth = W - 2.0f * s - 2.0f * m - 2.0f * b - 2.0f * H;
+        presetList.setBounds (juce::roundToInt (listX), juce::roundToInt ((H - 0.8f * H) * 0.5f),
+                              juce::roundToInt (listWidth), juce::roundToInt (0.8f * H));
+
+        const auto x3 = listX + listWidth + m;
+        saveButton.setBounds (juce::roundToInt (x3), 0, juce::roundToInt (H), juce::roundToInt (H));
+        deleteButton.setBounds (juce::roundToInt (x3 + H - 2.0f * m), 0, juce::roundToInt (H), juce::roundToInt (H));
+
+        // Only until the editor lays the overlay over the whole window.
+        deletionOverlay->setBounds (0, 0, juce::roundToInt (W), juce::roundToInt (H));
+    }
+
+    void PresetPanel::comboBoxChanged (juce::ComboBox* box)
+    {
+        if (box != &presetList)
+            return;
+
+        statusLine.dismiss();
+        presetManager.loadPreset (presetList.getItemText (presetList.getSelectedItemIndex()));
+        updateDeleteButton();
+        sendChangeMessage();
+    }
+
+    void PresetPanel::step (int direction)
+    {
+        const auto all = presetManager.getAllPresetNamesAndCategories().names;
+        const auto count = all.size();
+        int target = -1;
+
+        if (count > 0)
+        {
+            auto i = all.indexOf (presetManager.currentPreset.toString());
+
+            if (direction < 0)
+            {
+                if (i < 1)
+                    i = count;
+
+                target = i - 1;
+            }
+            else
+            {
+                target = i < count - 1 ? i + 1 : 0;
+            }
+
+            presetManager.loadPreset (all[target]);
+        }
+
+        // The list holds the same names in the same order, so the index is the item's.
+        presetList.setSelectedId (presetList.getItemId (target), juce::dontSendNotification);
+        updateDeleteButton();
+        sendChangeMessage();
+    }
+
+    void PresetPanel::buttonClicked (juce::Button* button)
+    {
+        if (button == &saveButton)
+        {
+            statusLine.dismiss();
+            const auto folder = presetManager.getDefaultDirectory().getChildFile (Service::PresetManager::userPresetsFolderName);
+            fileChooser = std::make_unique<juce::FileChooser> ("Save preset as...", folder,
+                                                               "*." + Service::PresetManager::extension, true);
+
+            fileChooser->launchAsync (juce::FileBrowserComponent::saveMode,
+                                      [safeThis = juce::Component::SafePointer<PresetPanel> (this)] (const juce::FileChooser& chooser)
+                                      {
+                                          if (safeThis != nullptr)
+                                              safeThis->saveChosenFile (chooser.getResult());
+                                      });
+        }
+
+        if (button == &deleteButton)
+        {
+            statusLine.dismiss();
+            presetToDelete = currentName();
+            deletionOverlay->presetName = presetToDelete;
+            deletionOverlay->setVisible (true);
+            deletionOverlay->toFront (false);
+        }
+
+        if (button == &previousButton)
+        {
+            statusLine.dismiss();
+            step (-1);
+        }
+
+        if (button == &nextButton)
+        {
+            statusLine.dismiss();
+            step (1);
+        }
+
+        if (button == &deletionOverlay->okButton)
+            deleteConfirmedPreset();
+    }
+
+    void PresetPanel::saveChosenFile (const juce::File& chosen)
+    {
+        const auto name = chosen.getFileNameWithoutExtension();
+
+        if (name.isNotEmpty() && ! presetManager.saveUserPreset (name))
+            statusLine.show ("Could not save the preset \"" + name + "\" in "
+                             + presetManager.getDefaultDirectory().getChildFile (Service::PresetManager::userPresetsFolderName).getFullPathName());
+
+        loadPresetList();
+        updateDeleteButton();
+    }
+
+    void PresetPanel::deleteConfirmedPreset()
+    {
+        if (! presetManager.getUserPresetNamesAndCategories().names.contains (presetToDelete))
+        {
+            std::cout << "Unable to delete factory preset." << std::endl;
+            return;
+        }
+
+        if (presetToDelete.isNotEmpty() && ! presetManager.deleteUserPreset (presetToDelete))
+            statusLine.show ("Could not delete the preset \"" + presetToDelete + "\".");
+
+        loadPresetList();
+        deleteButton.setEnabled (false);
+    }
+}
