@@ -51,14 +51,15 @@ namespace lumo::test
         return ticks;
     }
 
-    /** The full edition's processor with a scratch preset folder, and its editor
-        as the processor's `createEditor` makes it. */
+    /** A processor (the full edition's unless told otherwise) with a scratch
+        preset folder, and its editor as the processor's `createEditor` makes it. */
     struct EditorRig
     {
         explicit EditorRig (int algorithm = -1,
-                            juce::AudioProcessor::WrapperType wrapperType = juce::AudioProcessor::wrapperType_Undefined)
+                            juce::AudioProcessor::WrapperType wrapperType = juce::AudioProcessor::wrapperType_Undefined,
+                            const Edition& edition = Edition::full())
             : presetFolder (juce::File::createTempFile ("lumoverb-editor-presets")),
-              processor (makeProcessor (wrapperType, presetFolder))
+              processor (makeProcessor (wrapperType, presetFolder, edition))
         {
             processor->setEditorFactory (&createLumoVerbEditor);
 
@@ -86,10 +87,11 @@ namespace lumo::test
         }
 
         // As a plug-in wrapper does: the processor reports the format it was made for.
-        static std::unique_ptr<LumoVerbAudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType type, const juce::File& folder)
+        static std::unique_ptr<LumoVerbAudioProcessor> makeProcessor (juce::AudioProcessor::WrapperType type, const juce::File& folder,
+                                                                      const Edition& edition)
         {
             juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-            auto made = std::make_unique<LumoVerbAudioProcessor> (Edition::full(), folder);
+            auto made = std::make_unique<LumoVerbAudioProcessor> (edition, folder);
             juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
             return made;
         }

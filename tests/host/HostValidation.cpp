@@ -1308,8 +1308,8 @@ bool displayAvailable()
 
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id);
 
-// Sizes a host asks the editor for, with the size the full edition's window
-// may take for each (its limits and its fixed aspect ratio).
+// Sizes a host asks the editor for, with the size each edition's window may
+// take for each (its limits and its fixed aspect ratio).
 struct EditorSizeCase
 {
     const char* what;
@@ -1321,6 +1321,12 @@ const EditorSizeCase fullEditorSizes[] {
     { "minimum", 694, 331, 694, 331 },
     { "maximum", 1500, 715, 1498, 715 },
     { "default", 920, 439, 920, 439 },
+};
+
+const EditorSizeCase plateEditorSizes[] {
+    { "minimum", 694, 316, 694, 316 },
+    { "maximum", 1500, 684, 1498, 684 },
+    { "default", 920, 420, 920, 420 },
 };
 
 void checkEditor (const Target& target)
@@ -1351,7 +1357,7 @@ void checkEditor (const Target& target)
     if (fullEdition)
         report.check (editor->getWidth() == 920 && editor->getHeight() == 439, "the hexagon window opens at 920 x 439 (" + size + ")");
     else
-        report.check (editor->getWidth() > 0 && editor->getHeight() > 0, "editor has a size (" + size + ")");
+        report.check (editor->getWidth() == 920 && editor->getHeight() == 420, "the plate window opens at 920 x 420 (" + size + ")");
 
     // As a host does it: the editor goes into a window of the host's, and is
     // deleted (which detaches the plug-in's view) before that window closes.
@@ -1365,10 +1371,11 @@ void checkEditor (const Target& target)
         pumpMessages (300);
         processOneBlock (*plugin);
 
-        if (fullEdition)
         {
             // The host resizes the window to the limits and back.
-            for (const auto& c : fullEditorSizes)
+            const auto& sizes = fullEdition ? fullEditorSizes : plateEditorSizes;
+
+            for (const auto& c : sizes)
             {
                 editor->setSize (c.requestedWidth, c.requestedHeight);
                 window.setSize (editor->getWidth(), editor->getHeight());
