@@ -368,8 +368,10 @@ TEST (Fonts, TheDefaultLookAndFeelLastsAsLongAsAnyWindowIsOpen)
     EXPECT_NE (dynamic_cast<LumoVerbAudioProcessorEditor::CustomFontLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), shared);
 }
 
-TEST (EditorFactory, OnlyTheFullEditionsEntryOpensTheHexagonWindow)
+TEST (EditorFactory, AProcessorWithoutAnEditorFactoryOpensTheGenericEditor)
 {
+    // The renderer and the benchmark make processors without the editor
+    // library; the plug-ins' entry points set the factory.
     const auto folder = juce::File::createTempFile ("lumoverb-factory-presets");
     {
         LumoVerbAudioProcessor plate (Edition::plate(), folder);
