@@ -5,10 +5,14 @@
 //                    each algorithm selected, after its colour wave
 //   editor-help.png  the Room in help mode, with the tooltip of the decay knob
 //   editor-info.png  the information overlay
+//   editor-presets.png   the preset bar's list open
+//   editor-delete.png    the question before a user preset is deleted
+//   plate-edition.png    the plate edition's window, 920 x 420
 //
 //   lumoverb-snapshot <output folder> [--size WIDTHxHEIGHT]
 //
-// Runs the real editor on the real processor, with a scratch preset folder.
+// Runs the real editor on the real processor, with a scratch preset folder
+// that holds a copy of the factory presets and two user presets.
 
 #include "gui/PluginEditor.h"
 #include "processor/PluginProcessor.h"
@@ -56,6 +60,15 @@ void finishColourWave (lumo::HexGridColorManager& manager)
         manager.timerCallback();
 }
 
+// The factory presets of an edition, copied into a scratch preset folder.
+void installFactoryPresets (const juce::File& presetFolder, const char* sourceFolder)
+{
+    const juce::File source (sourceFolder);
+
+    if (source.isDirectory())
+        source.copyDirectoryTo (presetFolder.getChildFile ("Factory Presets"));
+}
+
 void settleTiles (AlgorithmSelector& selector)
 {
     for (auto* tile : selector.tiles())
@@ -86,6 +99,9 @@ int main (int argc, char* argv[])
     }
 
     const auto scratch = juce::File::createTempFile ("lumoverb-snapshot");
+    const auto plateScratch = juce::File::createTempFile ("lumoverb-plate-snapshot");
+    installFactoryPresets (scratch, LUMO_FACTORY_PRESETS);
+    installFactoryPresets (plateScratch, LUMO_PLATE_FACTORY_PRESETS);
     bool ok = true;
 
     {
@@ -137,8 +153,51 @@ int main (int argc, char* argv[])
         editor.logoButton.triggerClick();
         pumpMessages (20);
         ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("editor-info.png")) && ok;
+        editor.infoOverlay->setVisible (false);
+
+        // Two user presets, the second one current, and the list open.
+        auto& presets = processor.getPresetManager();
+        presets.saveUserPreset ("Warm Vocal Room");
+        presets.saveUserPreset ("My Drum Hall");
+        editor.presetPanel.loadPresetList();
+        editor.presetPanel.updateDeleteButton();
+        // The list's menu as the list opens it, but inside the editor: a menu
+        // window of its own needs a window manager, which a virtual display lacks.
+        auto& list = editor.presetPanel.presetList;
+        juce::PopupMenu menu (*list.getRootMenu());
+        menu.setLookAndFeel (&editor.presetPanel.buttonsLookAndFeel);
+        menu.showMenuAsync (juce::PopupMenu::Options().withParentComponent (&editor)
+                                                      .withTargetScreenArea (list.getScreenBounds())
+                                                      .withItemThatMustBeVisible (list.getSelectedId())
+                                                      .withInitiallySelectedItem (list.getSelectedId())
+                                                      .withMinimumWidth (list.getWidth())
+                                                      .withMaximumNumColumns (1)
+                                                      .withStandardItemHeight (list.getHeight()));
+
+        // Pictured at once: a menu of a process without a focused window closes itself on its first tick.
+        ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("editor-presets.png")) && ok;
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (50);
+
+        editor.presetPanel.deleteButton.triggerClick();
+        pumpMessages (20);
+        ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("editor-delete.png")) && ok;
+    }
+
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+        LumoVerbAudioProcessor processor (Edition::plate(), plateScratch);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.setEditorFactory (&createLumoVerbEditor);
+        std::unique_ptr<juce::AudioProcessorEditor> generic (processor.createEditor());
+        auto& editor = dynamic_cast<LumoVerbAudioProcessorEditor&> (*generic);
+        processor.getPresetManager().loadPreset ("Vocal Plate");
+        editor.presetPanel.loadPresetList();
+        pumpMessages (20);
+        ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("plate-edition.png")) && ok;
     }
 
     scratch.deleteRecursively();
+    plateScratch.deleteRecursively();
     return ok ? 0 : 1;
 }
