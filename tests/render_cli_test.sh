@@ -48,6 +48,14 @@ expect_ok "list parameters" "$render" --list-parameters --edition plate
 expect_ok "demo" "$render" --demo demo --tail 1 --rate 22050
 for f in dry hall room plate air; do [[ -s demo/$f.wav ]] || fail "demo/$f.wav"; done
 
+# Settings saved as a preset load back as they were given.
+expect_ok "save preset" "$render" --algorithm room --set decay="1.4 sec" --set-value mix=0.4 --set-value dampingFreq_room_tl=3000 --save-preset saved/Mine.lumopreset
+grep -q 'presetName="Mine"' saved/Mine.lumopreset || fail "the saved preset carries its name"
+grep -q '<PARAM id="mix" value="0.4"/>' saved/Mine.lumopreset || fail "the saved preset holds the stored mix"
+expect_ok "load saved preset" "$render" --preset saved/Mine.lumopreset --list-parameters
+grep -Eq '^decay .* 1\.40 sec' out.txt || fail "the saved decay loads back: $(grep '^decay' out.txt)"
+grep -Eq '^dampingFreq_room_tl .* 3000 ' out.txt || fail "the saved damping loads back: $(grep '^dampingFreq_room_tl' out.txt)"
+
 printf 'not audio' > notes.wav
 mkdir -p sub
 
@@ -64,6 +72,10 @@ expect_error "plate edition hall"   out.wav "$render" input.wav out.wav --editio
 expect_error "unwritable output"    ""      "$render" input.wav no/such/folder/out.wav
 expect_error "output is a folder"   ""      "$render" input.wav sub
 expect_error "bad block size"       out.wav "$render" input.wav out.wav --block zero
+expect_error "stored value above"   x.lumopreset "$render" --set-value mix=2 --save-preset x.lumopreset
+expect_error "stored value text"    x.lumopreset "$render" --set-value mix=half --save-preset x.lumopreset
+expect_error "preset not .lumopreset" x.wav    "$render" --save-preset x.wav
+expect_error "preset and audio"     x.lumopreset "$render" input.wav out.wav --save-preset x.lumopreset
 expect_error "unknown option"       out.wav "$render" input.wav out.wav --louder
 
 # More than two channels: a four-channel WAV written by hand (16-bit, 4 frames).

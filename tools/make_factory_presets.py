@@ -1,61 +1,32 @@
 #!/usr/bin/env python3
 """Writes the factory presets of both editions as .lumopreset files.
 
-Each preset is given in musical terms (decay in seconds, pre-delay in ms, ...);
-this script turns them into the plug-in's parameter values and writes one file
-per preset under presets/factory/<Category>/ (LumoVerb) and
-presets/factory-plate/<Category>/ (LumoVerb Plate).
+Each preset is given in musical terms (decay in seconds, pre-delay in ms, ...).
+The plug-in itself turns them into parameter values: every preset is made by
+the offline renderer, which starts from the plug-in's defaults, takes the
+settings (the decay as text, through the algorithm's own range) and saves them
+as a preset file. No range or default is repeated here, so a change of a range
+in the plug-in cannot skew the presets. One file per preset goes under
+presets/factory/<Category>/ (LumoVerb) and presets/factory-plate/<Category>/
+(LumoVerb Plate).
 
-    python3 tools/make_factory_presets.py
+    cmake --build build --target lumoverb-render
+    python3 tools/make_factory_presets.py [--renderer build/tools/render/lumoverb-render] [--output presets]
 
 The decay times were checked against the rendered impulse responses with
 `lumoverb-render --preset NAME --impulse ir.wav --report`.
 """
+import argparse
 import math
 import os
+import subprocess
 import sys
-from xml.sax.saxutils import quoteattr
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-ALGORITHMS = {"hall": 0, "room": 1, "plate": 2, "air": 3}
-
-# decayTime bottom, top, default (seconds) per algorithm.
-DECAY_RANGES = {
-    0: (1.2, 40.0, 3.0),
-    1: (0.5, 2.5, 1.0),
-    2: (0.8, 40.0, 2.5),
-    3: (0.2, 0.8, 0.3),
-}
-
-DAMPING_IDS = {0: ["dampingFreq_hall"], 1: ["dampingFreq_room_er", "dampingFreq_room_tl"],
-               2: ["dampingFreq_plate"], 3: ["dampingFreq_ambience"]}
-
-# Parameter order and defaults, as the plug-in lists them.
-DEFAULTS = [
-    ("algorithm", 0), ("mix", 0.333), ("predelayMs", 20), ("decay", 0.5), ("highCut", 10000), ("lowCut", 20),
-    ("tilt", 0.5), ("duckingAmount", 1.0), ("duckingSpeed", 0.5), ("modulationFrequency", 0.5),
-    ("modulationWidth", 0.33), ("size", 0.5), ("diffusion", 0.5), ("dampingFreq_hall", 4000),
-    ("dampingFreq_room_er", 11000), ("dampingFreq_room_tl", 5000), ("dampingFreq_ambience", 10000),
-    ("dampingFreq_plate", 3000), ("character", 0.5), ("dampingIntensity", 0.5),
-]
-PLATE_EDITION_IDS = [p for p, _ in DEFAULTS if p not in
-                     ("algorithm", "dampingFreq_hall", "dampingFreq_room_er", "dampingFreq_room_tl", "dampingFreq_ambience")]
-
-
-def decay_value(algorithm, seconds):
-    """The decay knob position that gives `seconds` (inverse of the decay text)."""
-    if seconds == math.inf:
-        return 1.0
-    b, t, d = DECAY_RANGES[algorithm]
-    if seconds <= b:
-        return 0.0
-    if seconds >= t:
-        return 1.0 if algorithm in (1, 3) else 0.999  # the top of the Hall and Plate is endless
-    k = -0.30103 / math.log10((d - b) / (t - b))
-    x = 10 ** (math.log10((seconds - b) / (t - b)) * k)
-    return round(x, 3)
+DAMPING_IDS = {"hall": ["dampingFreq_hall"], "room": ["dampingFreq_room_er", "dampingFreq_room_tl"],
+               "plate": ["dampingFreq_plate"], "air": ["dampingFreq_ambience"]}
 
 
 def preset(category, name, algorithm, decay, **settings):
@@ -133,46 +104,44 @@ PLATE = [
 ]
 
 
-def values_of(p):
-    algorithm = ALGORITHMS[p["algorithm"]]
-    values = dict(DEFAULTS)
-    values["algorithm"] = algorithm
-    values["decay"] = decay_value(algorithm, p["decay"])
+def renderer_arguments(p, plate_edition):
+    """The renderer's settings for one preset: algorithm, decay text, stored values."""
+    args = ["--edition", "plate"] if plate_edition else ["--algorithm", p["algorithm"]]
+    args += ["--set", "decay=inf" if p["decay"] == math.inf else "decay=%g sec" % p["decay"]]
     for key, value in p["settings"].items():
         if key == "damping":
-            for pid, v in zip(DAMPING_IDS[algorithm], value if isinstance(value, tuple) else (value,)):
-                values[pid] = v
+            for pid, v in zip(DAMPING_IDS[p["algorithm"]], value if isinstance(value, tuple) else (value,)):
+                args += ["--set-value", "%s=%s" % (pid, v)]
         else:
-            if key not in values:
-                sys.exit("unknown parameter %s in %s" % (key, p["name"]))
-            values[key] = value
-    return values
+            args += ["--set-value", "%s=%s" % (key, value)]
+    return args
 
 
-def text_of(value):
-    return ("%.6f" % value).rstrip("0").rstrip(".") if isinstance(value, float) else str(value)
-
-
-def write(folder, p, ids):
-    values = values_of(p)
-    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "",
-             "<Parameters presetName=%s version=\"1.1.9\">" % quoteattr(p["name"])]
-    lines += ['  <PARAM id="%s" value="%s"/>' % (pid, text_of(values[pid])) for pid in ids]
-    lines += ["</Parameters>", ""]
+def write(renderer, folder, p, plate_edition):
     path = os.path.join(folder, p["category"], p["name"] + ".lumopreset")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", newline="\r\n") as f:
-        f.write("\n".join(lines))
+    command = [renderer] + renderer_arguments(p, plate_edition) + ["--save-preset", path]
+    result = subprocess.run(command, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit("%s: %s" % (p["name"], result.stderr.strip()))
 
 
 def main():
-    for folder, presets, ids in ((os.path.join(ROOT, "presets", "factory"), FULL, [p for p, _ in DEFAULTS]),
-                                 (os.path.join(ROOT, "presets", "factory-plate"), PLATE, PLATE_EDITION_IDS)):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--renderer", default=os.path.join(ROOT, "build", "tools", "render", "lumoverb-render"))
+    parser.add_argument("--output", default=os.path.join(ROOT, "presets"),
+                        help="the folder that receives factory/ and factory-plate/ (default: presets/)")
+    options = parser.parse_args()
+    renderer = options.renderer
+    if not os.access(renderer, os.X_OK):
+        sys.exit("no renderer at %s: build it with `cmake --build build --target lumoverb-render`" % renderer)
+
+    for folder, presets, plate_edition in ((os.path.join(options.output, "factory"), FULL, False),
+                                           (os.path.join(options.output, "factory-plate"), PLATE, True)):
         names = [p["name"] for p in presets]
         assert len(names) == len(set(names)), "preset names must be unique"
         for p in presets:
-            write(folder, p, ids)
-        print("%d presets in %s" % (len(presets), os.path.relpath(folder, ROOT)))
+            write(renderer, folder, p, plate_edition)
+        print("%d presets in %s" % (len(presets), folder))
 
 
 if __name__ == "__main__":

@@ -245,6 +245,85 @@ namespace lumo::render
         return juce::Result::ok();
     }
 
+    juce::Result OfflineRenderer::setStoredValue (const juce::String& id, const juce::String& number)
+    {
+        auto* parameter = processor->getValueTreeState().getParameter (id);
+
+        if (parameter == nullptr)
+            return juce::Result::fail ("unknown parameter \"" + id + "\" (see --list-parameters)");
+
+        const auto utf8 = number.toStdString();
+        const auto read = lumo::LeadingNumber::read (utf8);
+
+        if (! read.isFinite() || ! read.isWholeText (utf8))
+            return juce::Result::fail ("not a number for " + id + ": \"" + number + "\"");
+
+        const auto& range = parameter->getNormalisableRange();
+
+        if (read.value < range.start || read.value > range.end)
+            return juce::Result::fail (id + " stores values from " + juce::String (range.start) + " to "
+                                       + juce::String (range.end) + ", not " + number.trim());
+
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) read.value));
+        return juce::Result::ok();
+    }
+
+    namespace
+    {
+        // The shortest decimal text that loads back as the parameter's present
+        // value, so that a mix of 0.22 is written "0.22" and not with the
+        // digits its normalised form turns it into.
+        juce::String shortestText (const juce::RangedAudioParameter& parameter)
+        {
+            const auto normalised = parameter.getValue();
+            const auto value = parameter.convertFrom0to1 (normalised);
+
+            for (int decimals = 0; decimals < 12; ++decimals)
+            {
+                auto text = juce::String::formatted ("%.*f", decimals, (double) value);
+
+                if (parameter.convertTo0to1 (text.getFloatValue()) == normalised)
+                    return text;
+            }
+
+            return juce::String (value);
+        }
+    }
+
+    juce::Result OfflineRenderer::savePreset (const juce::File& file)
+    {
+        if (! file.hasFileExtension (Service::PresetManager::extension))
+            return juce::Result::fail ("a preset file ends in ." + Service::PresetManager::extension + ": " + file.getFullPathName());
+
+        auto state = processor->getValueTreeState().copyState();
+        state.setProperty (Service::PresetManager::presetNameProperty, file.getFileNameWithoutExtension(), nullptr);
+        const auto xml = state.createXml();
+
+        if (xml == nullptr)
+            return juce::Result::fail ("the settings could not be written as XML");
+
+        // The parameters in the plug-in's own order, each value as short as it can be.
+        juce::XmlElement preset (xml->getTagName());
+
+        for (int i = 0; i < xml->getNumAttributes(); ++i)
+            preset.setAttribute (xml->getAttributeName (i), xml->getAttributeValue (i));
+
+        for (auto* p : processor->getParameters())
+        {
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            {
+                auto* param = preset.createNewChildElement ("PARAM");
+                param->setAttribute ("id", ranged->getParameterID());
+                param->setAttribute ("value", shortestText (*ranged));
+            }
+        }
+
+        if (! file.getParentDirectory().createDirectory().wasOk() || ! preset.writeTo (file))
+            return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+        return juce::Result::ok();
+    }
+
     juce::String OfflineRenderer::describeParameters()
     {
         juce::String out;

@@ -35,6 +35,14 @@ namespace lumo::render
             ("3.0 sec", "35", "Plate"). Text that holds no value is refused. */
         juce::Result setParameter (const juce::String& id, const juce::String& text);
 
+        /** A parameter by ID, to the value presets and host states store for it
+            (the numbers `--list-parameters` gives in brackets). A value
+            outside that range is refused. */
+        juce::Result setStoredValue (const juce::String& id, const juce::String& number);
+
+        /** Writes the present settings as a preset file named after `file`. */
+        juce::Result savePreset (const juce::File& file);
+
         /** One line per parameter: ID, range, current text. */
         juce::String describeParameters();
 

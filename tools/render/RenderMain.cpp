@@ -4,6 +4,7 @@
 //   lumoverb-render --impulse OUT.wav [options]   print the impulse response of the settings
 //   lumoverb-render --demo FOLDER [options]       render a built-in phrase through each algorithm
 //   lumoverb-render --list-presets | --list-parameters [--edition full|plate]
+//   lumoverb-render --save-preset FILE.lumopreset [options]   write the settings as a preset
 
 #include "AudioFiles.h"
 #include "DecayAnalysis.h"
@@ -24,11 +25,13 @@ namespace
         "       lumoverb-render --impulse OUT.wav [options]\n"
         "       lumoverb-render --demo OUT_FOLDER [options]\n"
         "       lumoverb-render --list-presets | --list-parameters [--edition full|plate]\n"
+        "       lumoverb-render --save-preset FILE.lumopreset [options]\n"
         "\n"
         "options:\n"
         "  --algorithm hall|room|plate|air   the reverb algorithm\n"
         "  --preset NAME|FILE.lumopreset     a factory or user preset, or a preset file\n"
         "  --set ID=VALUE                    a parameter in its own text, e.g. decay=\"3.0 sec\" (repeatable)\n"
+        "  --set-value ID=NUMBER             a parameter as presets store it, e.g. mix=0.25 (repeatable)\n"
         "  --edition full|plate              LumoVerb (default) or LumoVerb Plate\n"
         "  --tail auto|SECONDS               after the input: until -90 dBFS for 100 ms (at most 40 s), or a fixed time\n"
         "  --block N                         host block size (default 512)\n"
@@ -56,8 +59,11 @@ namespace
     struct Options
     {
         juce::StringArray positional;
-        juce::String algorithm, preset, impulseFile, demoFolder, plotFile;
-        std::vector<std::pair<juce::String, juce::String>> sets;
+        juce::String algorithm, preset, impulseFile, demoFolder, plotFile, presetFile;
+
+        // --set (text) and --set-value (stored number), in the order given.
+        struct Setting { juce::String id, value; bool stored; };
+        std::vector<Setting> sets;
         juce::String edition = "full";
         Tail tail;
         int blockSize = 512;
@@ -113,15 +119,16 @@ namespace
             else if (arg == "--list-parameters")           o.listParameters = true;
             else if (arg == "--block")                     o.blockSize = (int) number (value(), 1, 65536);
             else if (arg == "--rate")                      o.rate = number (value(), 8000, 384000);
-            else if (arg == "--set")
+            else if (arg == "--save-preset")               o.presetFile = value();
+            else if (arg == "--set" || arg == "--set-value")
             {
                 const auto assignment = value();
 
                 if (! assignment.containsChar ('='))
-                    fail ("--set needs ID=VALUE, not \"" + assignment + "\"", 2);
+                    fail (arg + " needs ID=VALUE, not \"" + assignment + "\"", 2);
 
-                o.sets.emplace_back (assignment.upToFirstOccurrenceOf ("=", false, false).trim(),
-                                     assignment.fromFirstOccurrenceOf ("=", false, false));
+                o.sets.push_back ({ assignment.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                    assignment.fromFirstOccurrenceOf ("=", false, false), arg == "--set-value" });
             }
             else if (arg == "--tail")
             {
@@ -152,8 +159,9 @@ namespace
         if (o.algorithm.isNotEmpty())
             check (renderer.selectAlgorithm (o.algorithm));
 
-        for (const auto& [id, text] : o.sets)
-            check (renderer.setParameter (id, text));
+        for (const auto& setting : o.sets)
+            check (setting.stored ? renderer.setStoredValue (setting.id, setting.value)
+                                  : renderer.setParameter (setting.id, setting.value));
     }
 
     void printReport (const juce::AudioBuffer<float>& audio, double rate, bool isImpulse, OfflineRenderer& renderer)
@@ -311,6 +319,19 @@ namespace
             if (o.listPresets)
                 std::cout << renderer.describePresets();
 
+            return 0;
+        }
+
+        if (o.presetFile.isNotEmpty())
+        {
+            if (! o.positional.isEmpty() || o.impulseFile.isNotEmpty() || o.demoFolder.isNotEmpty())
+                fail ("--save-preset renders nothing: give it no audio files", 2);
+
+            OfflineRenderer renderer (edition);
+            applySettings (renderer, o);
+            const auto file = fileFromArgument (o.presetFile);
+            check (renderer.savePreset (file));
+            std::cout << "wrote " << file.getFullPathName() << "\n";
             return 0;
         }
 
