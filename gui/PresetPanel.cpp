@@ -221,8 +221,8 @@ namespace Gui
         const auto name = chosen.getFileNameWithoutExtension();
 
         if (name.isNotEmpty() && ! presetManager.saveUserPreset (name))
-            statusLine.show ("Could not save the preset \"" + name + "\" in "
-                             + presetManager.getDefaultDirectory().getChildFile (Service::PresetManager::userPresetsFolderName).getFullPathName());
+            statusLine.show ("Could not save \"" + name + "\" in the User Presets folder.",
+                             presetManager.getDefaultDirectory().getChildFile (Service::PresetManager::userPresetsFolderName).getFullPathName());
 
         loadPresetList();
         updateDeleteButton();
@@ -237,7 +237,7 @@ namespace Gui
         }
 
         if (presetToDelete.isNotEmpty() && ! presetManager.deleteUserPreset (presetToDelete))
-            statusLine.show ("Could not delete the preset \"" + presetToDelete + "\".");
+            statusLine.show ("Could not delete \"" + presetToDelete + "\".", {});
 
         loadPresetList();
         deleteButton.setEnabled (false);

@@ -12,16 +12,16 @@ public:
     {
         setJustificationType (juce::Justification::centredLeft);
         setColour (juce::Label::textColourId, juce::Colour (0xFFFF8A7A));
-        setInterceptsMouseClicks (false, false);
         setVisible (false);
     }
 
     ~StatusLine() override { stopTimer(); }
 
-    void show (const juce::String& message)
+    /** Shows `message`; `details` (a folder, say) go into its tooltip. */
+    void show (const juce::String& message, const juce::String& details)
     {
         setText (message, juce::dontSendNotification);
-        setTooltip (message);
+        setTooltip (details.isEmpty() ? message : message + "\n" + details);
         setVisible (true);
         toFront (false);
         startTimer (shownFor);
