@@ -16,7 +16,6 @@ public:
         typename Rings::Voicing v;
         v.rightOffsetMs = 8;
         v.earlySpread = 0.0354f;
-        v.tailSpread = 0.0354f;
         v.earlyGainFactor = SampleType (1.2);
         v.tailGainFactor = SampleType (0.7);
         v.tailTap = 1;
@@ -34,10 +33,10 @@ public:
 protected:
     void registerUpdateFunctions() override
     {
-        this->addUpdate ("dampingFreq_hall", [this] (float v) { this->earlyReflections.updateDampingFrequency ((int) std::trunc (v)); });
-        this->addUpdate ("dampingFreq_hall", [this] (float v) { this->tail.updateDampingFrequency ((int) std::trunc (v)); });
-        this->addUpdate ("dampingIntensity", [this] (float v) { this->tail.dampingIntensity = this->dampingIntensityFor (v); });
-        this->addUpdate ("dampingIntensity", [this] (float v) { this->earlyReflections.dampingIntensity = this->dampingIntensityFor (v); });
+        this->addUpdate ("dampingFreq_hall", [this] (float v) { this->earlyReflections.setDampingCorner ((int) std::trunc (v)); });
+        this->addUpdate ("dampingFreq_hall", [this] (float v) { this->tail.setDampingCorner ((int) std::trunc (v)); });
+        this->addUpdate ("dampingIntensity", [this] (float v) { this->tail.setDampingIntensity (this->dampingIntensityFor (v)); });
+        this->addUpdate ("dampingIntensity", [this] (float v) { this->earlyReflections.setDampingIntensity (this->dampingIntensityFor (v)); });
         this->addUpdate ("decay", [this] (float v) { this->updateDecay (v); });
         this->addUpdate ("size", [this] (float v) { this->updateSize (v); });
         this->addUpdate ("diffusion", [this] (float v) { this->updateDiffusion (v); });

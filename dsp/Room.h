@@ -17,7 +17,6 @@ public:
         typename Rings::Voicing v;
         v.rightOffsetMs = 0;
         v.earlySpread = 0.0424f;
-        v.tailSpread = 0.0454f;
         v.earlyGainFactor = SampleType (1.1);
         v.tailGainFactor = SampleType (0.8);
         v.tailTap = 2;
@@ -40,9 +39,9 @@ public:
 protected:
     void registerUpdateFunctions() override
     {
-        this->addUpdate ("dampingFreq_room_er", [this] (float v) { this->earlyReflections.updateDampingFrequency (earlyDampingCorner (v)); });
-        this->addUpdate ("dampingFreq_room_tl", [this] (float v) { this->tail.updateDampingFrequency ((int) std::trunc (v)); });
-        this->addUpdate ("dampingIntensity", [this] (float v) { this->tail.dampingIntensity = this->dampingIntensityFor (v); });
+        this->addUpdate ("dampingFreq_room_er", [this] (float v) { this->earlyReflections.setDampingCorner (earlyDampingCorner (v)); });
+        this->addUpdate ("dampingFreq_room_tl", [this] (float v) { this->tail.setDampingCorner ((int) std::trunc (v)); });
+        this->addUpdate ("dampingIntensity", [this] (float v) { this->tail.setDampingIntensity (this->dampingIntensityFor (v)); });
         this->addUpdate ("decay", [this] (float v) { this->updateDecay (v); });
         this->addUpdate ("size", [this] (float v) { this->updateSize (v); });
         this->addUpdate ("diffusion", [this] (float v) { this->updateDiffusion (v); });
