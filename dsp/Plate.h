@@ -31,12 +31,13 @@ public:
 
     static constexpr size_t plateBlockLength = Base::internalBlockLength / 2;
 
-    static typename Rings::Voicing voicing()
+    static RingVoicing voicing()
     {
-        typename Rings::Voicing v;
+        RingVoicing v;
         v.rightOffsetMs = 5;
         v.earlySpread = 0.0354f;
         v.tailTap = 2;
+        v.dampingId = "dampingFreq_plate";
         v.endlessAtFullDecay = true;
         v.endlessCeilingDb = -9.0f;
         v.earlyDampingFollowsIntensity = true;

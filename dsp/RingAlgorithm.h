@@ -4,6 +4,7 @@
 #include "Delay.h"
 #include "DiffusionRing.h"
 #include "EarlyRefDiffRing.h"
+#include "RingVoicing.h"
 
 #include "../shared/FloatCompare.h"
 #include "../processor/ParameterRangeValues.h"
@@ -26,8 +27,8 @@
     `size` sets the ring delays, `diffusion` the diffusor ranges (both applied
     through the rings' fades), `decay` the feedback of both rings, the damping
     parameters the rings' low-passes, and the modulation parameters the tail's LFOs.
-    What differs between the rooms is collected in `Voicing`; each room registers
-    its own update functions.
+    Hall, Room and Air are this class with their own `RingVoicing` (data); the
+    Plate builds on it.
 */
 template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
 class RingAlgorithm : public AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>
@@ -36,19 +37,7 @@ public:
     using Base = AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>;
     using ValueSet = ParameterRangeValues::ValueSet;
 
-    /** What sets one room apart from the others. */
-    struct Voicing
-    {
-        int rightOffsetMs = 0;             // delay of the right output
-        float earlySpread = 0.0354f;       // share of the ring delay that spreads the early diffusor's channels
-        SampleType earlyGainFactor = 1;    // early taps: outputLevel * 0.9 * this
-        SampleType tailGainFactor = 1;     // sum of taps: outputLevel * 0.9 * this
-        size_t tailTap = 1;                // first tail channel tapped for the left output
-        bool endlessAtFullDecay = false;   // decay at 1 makes the tail recirculate without loss
-        float endlessCeilingDb = -20.0f;   // loop level (RMS per channel) an endless tail settles near when fed
-        bool earlyDampingFollowsIntensity = false; // the damping intensity acts on the early reflections too
-        unsigned long ringBlockSize = 32;  // samples per ring call
-    };
+    using Voicing = RingVoicing;
 
     RingAlgorithm (std::shared_ptr<LumoVerbParameterHandler> handler, const ValueSet& values, const Voicing& voicingToUse)
         : Base (std::move (handler)),
@@ -57,8 +46,8 @@ public:
           rangeValues (values),
           earlyReflections (voicingToUse.ringBlockSize, voicingToUse.earlySpread),
           tail (voicingToUse.ringBlockSize, ParameterRangeValues::get (values, "maximumModulationIntensity")),
-          earlyGain (this->outputLevel * SampleType (0.9) * voicingToUse.earlyGainFactor),
-          tailGain (this->outputLevel * SampleType (0.9) * voicingToUse.tailGainFactor)
+          earlyGain (this->outputLevel * SampleType (0.9) * (SampleType) voicingToUse.earlyGainFactor),
+          tailGain (this->outputLevel * SampleType (0.9) * (SampleType) voicingToUse.tailGainFactor)
     {
         readRanges();
     }
@@ -171,8 +160,32 @@ public:
     float workingRate = 44100.0f;
 
 protected:
-    /** Each room registers its update functions in its own order. */
-    virtual void registerUpdateFunctions() = 0;
+    /** The rooms differ only in how the damping knobs reach the rings. */
+    virtual void registerUpdateFunctions()
+    {
+        if (voicing.earlyDampingId == nullptr)
+            addUpdate (voicing.dampingId, [this] (float v) { earlyReflections.setDampingCorner ((int) std::trunc (v)); });
+        else
+            addUpdate (voicing.earlyDampingId, [this] (float v) { earlyReflections.setDampingCorner (earlyDampingCorner (v)); });
+
+        addUpdate (voicing.dampingId, [this] (float v) { tail.setDampingCorner ((int) std::trunc (v)); });
+        addUpdate ("dampingIntensity", [this] (float v) { tail.setDampingIntensity (dampingIntensityFor (v)); });
+
+        if (voicing.earlyDampingFollowsIntensity)
+            addUpdate ("dampingIntensity", [this] (float v) { earlyReflections.setDampingIntensity (dampingIntensityFor (v)); });
+
+        addUpdate ("decay", [this] (float v) { updateDecay (v); });
+        addUpdate ("size", [this] (float v) { updateSize (v); });
+        addUpdate ("diffusion", [this] (float v) { updateDiffusion (v); });
+        addUpdate ("modulationFrequency", [this] (float v) { updateModulationFrequency (v); });
+        addUpdate ("modulationWidth", [this] (float v) { updateModulationWidth (v); });
+    }
+
+    /** An early corner with a knob of its own lies part of the way from it up to 22 kHz. */
+    int earlyDampingCorner (float v) const noexcept
+    {
+        return (int) std::trunc ((22000.0f - v) * voicing.earlyCornerPull + v);
+    }
 
     void addUpdate (const char* id, std::function<void (float)> fn)
     {

@@ -1,8 +1,6 @@
 #include "AlgorithmTestSupport.h"
 
-#include "../dsp/Ambience.h"
-#include "../dsp/Hall.h"
-#include "../dsp/Room.h"
+#include "../dsp/AlgorithmFactory.h"
 
 #include <gtest/gtest.h>
 
