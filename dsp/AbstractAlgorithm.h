@@ -72,7 +72,6 @@ public:
     juce::dsp::AudioBlock<SampleType> internalBlock;
     SampleType normalisedDecay = 0;
     SampleType outputLevel = SampleType (0.9);
-    SampleType sampleRate = 44100;
 
     JUCE_DECLARE_NON_COPYABLE (AbstractAlgorithm)
 };

@@ -265,10 +265,7 @@ public:
         damping.reset();
 
         for (auto& delay : delays)
-        {
             delay->clear();
-            delay->lastOutput = SampleType (0);
-        }
 
         for (auto& delay : modulatedDelays)
             delay.line->lastOutput = SampleType (0);

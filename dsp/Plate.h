@@ -15,7 +15,7 @@
     (eighth-order Butterworth, the plate's tone), decimated by two through a
     linear-phase filter that keeps the top octave from folding back, and the output brought back
     by a two-times half-band upsampler. Ahead of the rings the decimated input
-    is convolved with the first milliseconds of a recorded steel plate, time-
+    is convolved with the first milliseconds of a synthesized steel plate response, time-
     scaled and trimmed by `size`, and blended with the unconvolved input by
     `character`. `size` moves the ring delays and diffusor ranges together,
     over the upper part of their spans only; `diffusion` does not act on the plate.
@@ -57,7 +57,6 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) override
     {
-        this->sampleRate = (SampleType) spec.sampleRate;
         stereoImpulse = spec.numChannels == 2 ? 1 : 0;
 
         // The response for the present size, at its own time scale. The
@@ -201,7 +200,6 @@ public:
         this->tail.reset();
         this->earlyReflections.reset();
         this->rightOffsetDelay.clear();
-        this->rightOffsetDelay.lastOutput = SampleType (0);
 
         for (auto& chain : antiAliasFilters)
             chain.reset();

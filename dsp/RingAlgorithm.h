@@ -54,7 +54,6 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) override
     {
-        this->sampleRate = (SampleType) spec.sampleRate;
         workingRate = (float) spec.sampleRate;
 
         prepareRightOffset (spec.sampleRate);
@@ -123,7 +122,6 @@ public:
         earlyReflections.reset();
         tail.reset();
         rightOffsetDelay.clear();
-        rightOffsetDelay.lastOutput = SampleType (0);
     }
 
     //==============================================================================
@@ -264,7 +262,6 @@ protected:
     /** The right output's offset, `rightOffsetMs` at the host rate. */
     void prepareRightOffset (double hostRate)
     {
-        rightOffsetDelay.blockSize = Base::internalBlockLength;
         const auto d = (float) rightOffsetMs * (float) hostRate / 1000.0f;
         rightOffsetDelay.setMaximumDelay ((int) std::trunc (d));
         rightOffsetDelay.setDelaySamples (d);
