@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../processor/LumoVerbParameterHandler.h"
+#include "FeedbackLaw.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -61,8 +62,7 @@ public:
     /** Gain per pass of a loop of `loopSamples` that makes it fall by 60 dB in `decaySamples`. */
     static SampleType feedbackGain (SampleType loopSamples, SampleType decaySamples) noexcept
     {
-        const auto g = std::pow (SampleType (0.001), loopSamples / decaySamples);
-        return std::isnan (g) ? SampleType (0) : juce::jlimit (SampleType (0), SampleType (1), g);
+        return ::feedbackGain (loopSamples, decaySamples);
     }
 
     std::shared_ptr<LumoVerbParameterHandler> parameterHandler;
@@ -72,7 +72,6 @@ public:
     juce::dsp::AudioBlock<SampleType> internalBlock;
     SampleType normalisedDecay = 0;
     SampleType outputLevel = SampleType (0.9);
-    SampleType sampleRate = 44100;
 
     JUCE_DECLARE_NON_COPYABLE (AbstractAlgorithm)
 };

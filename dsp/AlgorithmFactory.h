@@ -1,10 +1,9 @@
 #pragma once
 
 #include "AbstractAlgorithm.h"
-#include "Ambience.h"
-#include "Hall.h"
 #include "Plate.h"
-#include "Room.h"
+#include "RingAlgorithm.h"
+#include "RingVoicing.h"
 
 #include <memory>
 
@@ -18,9 +17,9 @@ std::unique_ptr<AbstractAlgorithm<SampleType, 2, 8, 8>> createAlgorithm (int ind
 {
     switch (index)
     {
-        case 0:  return std::make_unique<Hall<SampleType, 2, 8, 8>> (std::move (handler), rangeValues);
-        case 1:  return std::make_unique<Room<SampleType, 2, 8, 8>> (std::move (handler), rangeValues);
+        case 0:  return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (std::move (handler), rangeValues, RingVoicings::hall());
+        case 1:  return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (std::move (handler), rangeValues, RingVoicings::room());
         case 2:  return std::make_unique<Plate<SampleType, 2, 8, 8>> (std::move (handler), rangeValues);
-        default: return std::make_unique<Ambience<SampleType, 2, 8, 8>> (std::move (handler), rangeValues);
+        default: return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (std::move (handler), rangeValues, RingVoicings::ambience());
     }
 }

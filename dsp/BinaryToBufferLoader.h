@@ -6,14 +6,14 @@
 
 #include <memory>
 
-/** Decodes an embedded WAV file (by default the recorded plate) into a
+/** Decodes an embedded WAV file (by default the synthesized plate response) into a
     float buffer, once, when constructed. If the data cannot be read the
     buffer stays empty. */
 class BinaryToBufferLoader
 {
 public:
-    BinaryToBufferLoader (const void* wavData = BinaryData::ImpulseEMT4Brt_03_wav,
-                          size_t wavSize = (size_t) BinaryData::ImpulseEMT4Brt_03_wavSize)
+    BinaryToBufferLoader (const void* wavData = BinaryData::SynthesizedPlateResponse_wav,
+                          size_t wavSize = (size_t) BinaryData::SynthesizedPlateResponse_wavSize)
         : data (wavData), dataSize (wavSize)
     {
         auto* stream = new juce::MemoryInputStream (data, dataSize, false);

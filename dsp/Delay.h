@@ -6,7 +6,8 @@
 #include <cmath>
 #include <memory>
 
-/** Owner of one delay line, adding a feedback gain and remembering the last output. */
+/** Owner of one delay line: sets its delay from a real number of samples,
+    kept inside the buffer. */
 template <typename SampleType>
 class AbstractDelay
 {
@@ -22,9 +23,8 @@ public:
     /** One sample in, one sample out. */
     SampleType processSample (SampleType x) noexcept
     {
-        delayLine->write (x + feedback * lastOutput);
-        lastOutput = delayLine->get();
-        return lastOutput;
+        delayLine->write (x);
+        return delayLine->get();
     }
 
     /** Sets the delay from a real number of samples. A whole part below 1 or
@@ -48,10 +48,7 @@ public:
     void clear() noexcept { delayLine->clear(); }
 
     DelayValue delay;
-    SampleType feedback = 0;
-    size_t blockSize = 0;
     std::unique_ptr<AbstractDelayLine<SampleType>> delayLine;
-    SampleType lastOutput = 0;
 };
 
 /** A delay whose line type is known, so the ring's per-sample calls reach the
@@ -67,9 +64,8 @@ public:
     /** The same as processSample. */
     SampleType processSampleDirect (SampleType x) noexcept
     {
-        line->write (x + this->feedback * this->lastOutput);
-        this->lastOutput = line->get();
-        return this->lastOutput;
+        line->write (x);
+        return line->get();
     }
 
     Line* line; // the object `delayLine` owns; moves with it

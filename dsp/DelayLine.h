@@ -36,16 +36,6 @@ public:
 
     virtual SampleType get() = 0;
 
-    /** Runs `blockSize` samples through the line in place. */
-    virtual void processBlock (SampleType* samples)
-    {
-        for (size_t i = 0; i < blockSize; ++i)
-        {
-            write (samples[i]);
-            samples[i] = get();
-        }
-    }
-
     void write (SampleType x) noexcept
     {
         writePosition = (writePosition == 0 ? (int) buffer.size() : writePosition) - 1;
@@ -71,7 +61,6 @@ public:
     DelayValue delay;
     std::vector<SampleType> buffer;
     int writePosition = 0;
-    size_t blockSize = 0;
 };
 
 /** Delay line without interpolation. */

@@ -2,13 +2,13 @@
 
 #include "Delay.h"
 #include "BlockSilence.h"
+#include "FeedbackLaw.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
 #include "EndlessLevelRegulator.h"
 #include "LoopSettingsRamp.h"
+#include "RingChangeFade.h"
 #include "TrigonometricLfo.h"
-
-#include "../processor/FloatCompare.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -24,10 +24,11 @@
     delays are fractional and swept by a sine and a cosine LFO to smear the
     network's resonances.
 
-    New ring delays and diffusor ranges are never switched in mid-sound: the
-    owner sets the pending values and ramps `fadeGain` to zero; when the
-    feedback has faded out completely the new delays are applied and the
-    feedback fades back in.
+    The owner sets it in physical terms: the ring delay and the diffusor range
+    in samples, the decay time (from which the ring keeps its feedback gain in
+    line with its loop length), the damping corner and the modulation. New ring
+    delays and diffusor ranges are never switched in mid-sound: the ring fades
+    its feedback out, applies them at silence and fades back in.
 */
 template <typename SampleType, size_t numChannels>
 class DiffusionRing
@@ -38,14 +39,17 @@ public:
     using Frame = std::array<SampleType, numChannels>;
 
     static constexpr double fadeSeconds = 0.12;
+    static constexpr size_t modulatedDelayCount = 2;
+    static constexpr size_t plainDelayCount = numChannels - modulatedDelayCount;
+    static constexpr size_t sineDelayIndex = 7;
+    static constexpr size_t cosineDelayIndex = 6;
 
     DiffusionRing (const DiffusionRing&) = delete;
     DiffusionRing& operator= (const DiffusionRing&) = delete;
 
-    DiffusionRing (unsigned long blockSizeToUse, float maximumModulation, float unusedSpread = 0.0f)
+    DiffusionRing (size_t blockSizeToUse, float maximumModulation)
         : blockSize (blockSizeToUse),
-          maximumModulationIntensity (maximumModulation),
-          spread (unusedSpread)
+          maximumModulationIntensity (maximumModulation)
     {
         for (size_t i = 0; i < numChannels; ++i)
             delays[i] = i < plainDelayCount ? static_cast<AbstractDelay<SampleType>*> (&plainDelays[i])
@@ -66,82 +70,119 @@ public:
 
         // A new sample rate would move the damping corner; keep it where it was in hertz.
         if (dampingFrequencySet)
-            updateDampingFrequency (dampingFrequency);
+            setDampingCorner (dampingFrequency);
 
         damping.reset();
-
-        for (auto& delay : delays)
-            delay->blockSize = blockSize;
 
         prepareLfo (sineLfo, spec);
         prepareLfo (cosineLfo, spec);
 
-        fadeGain.reset ((int) std::floor (sampleRate * fadeSeconds));
-        fadeGain.setCurrentAndTargetValue (SampleType (1));
-        holdsSound = false;
+        lengths.prepare (sampleRate, fadeSeconds);
         loopSettings.prepare (sampleRate, blockSize);
         endlessRegulator.prepare (sampleRate, blockSize);
     }
 
+    //==============================================================================
     /** Sizes the ring delays and the diffusor for ring delays up to `maximumDelay`
-        samples, the modulated ones with room for the deepest modulation. */
-    void setInternalDelaysMaxValues (float maximumDelay)
+        samples, the modulated ones with room for the deepest modulation. Allocates. */
+    void setMaximumRingDelay (float maximumDelay)
     {
-        diffusor.maximumRingDelay = std::trunc (maximumDelay) + 1.0f;
-        diffusor.refreshMaximumDelayRangeSize();
+        diffusor.setMaximumRingDelay (std::trunc (maximumDelay) + 1.0f);
 
         const auto m1 = maximumDelay + 1.0f;
 
         for (size_t i = 0; i < numChannels; ++i)
         {
-            const auto isModulated = i >= numChannels - modulatedDelayCount;
+            const auto isModulated = i >= plainDelayCount;
             const auto longest = isModulated ? (int) std::trunc ((maximumModulationIntensity + 1.0f) * m1)
                                              : (int) std::trunc (m1);
             delays[i]->setMaximumDelay (longest);
         }
     }
 
-    /** Applies a ring delay of `d` samples at once (new diffusor jitter included). */
-    void updateInternalDelays (float d)
+    /** Sizes the diffusor for ranges up to `maximumRange` samples. Allocates. */
+    void setMaximumDiffusorRange (int maximumRange) { diffusor.setMaximumRange (maximumRange + 1); }
+
+    /** Every ring delay becomes `samples` long, through the fade. The loop length
+        (and with it the feedback for the decay time) follows at once. */
+    void setRingDelay (float samples) noexcept
     {
-        currentDelay = d;
-        diffusor.ringDelay = std::trunc (d);
-        diffusor.refreshDelayTimes();
-
-        for (size_t i = 0; i < numChannels - modulatedDelayCount; ++i)
-            delays[i]->setDelaySamples (ringDelayTimes[i]);
-
-        updateLfoDepths();
-
-        appliedSineBase = sineDelayBase;
-        appliedCosineBase = cosineDelayBase;
-        delays[sineDelayIndex]->setDelaySamples (appliedSineBase + sineLfo.value);
-        delays[cosineDelayIndex]->setDelaySamples (appliedCosineBase + cosineLfo.value);
+        setRequestedRingDelay (samples);
+        lengths.requestDelay (samples);
     }
 
-    /** LFO depths from the modulated delays' base lengths and `modulationIntensity`:
-        the swing is a fixed share of the delay, less one sample. */
-    void updateLfoDepths()
+    /** A diffusor range of `samples` (whole samples), through the fade. The loop
+        length counts half the range, and follows at once. */
+    void setDiffusorRange (float samples) noexcept
     {
-        sineLfo.setDepth (std::max (2.0f * sineDelayBase * modulationIntensity - 2.0f, 0.0f));
-        cosineLfo.setDepth (std::max (2.0f * cosineDelayBase * modulationIntensity - 2.0f, 0.0f));
+        const auto range = std::trunc (samples);
+        setRequestedDiffusorRange (range);
+        lengths.requestRange (range);
+    }
+
+    /** Ring delay and diffusor range applied at once, as a preparation needs them
+        (new diffusor jitter included). */
+    void setLengthsNow (float delaySamples, float rangeSamples)
+    {
+        const auto range = std::trunc (rangeSamples);
+        setRequestedRingDelay (delaySamples);
+        setRequestedDiffusorRange (range);
+        applyRingDelay (delaySamples);
+        diffusor.setRange ((int) range);
+        lengths.appliedDirectly (delaySamples, range);
+    }
+
+    /** The feedback that makes the loop fall by 60 dB in `samples`; it follows
+        the loop length from here on. */
+    void setDecayTime (float samples) noexcept
+    {
+        decayTime = samples;
+        followsDecayTime = true;
+        recomputeFeedback();
+    }
+
+    /** A fixed feedback gain per pass; 1 holds the tail endlessly. */
+    void setFeedback (SampleType gain) noexcept
+    {
+        feedback = gain;
+        followsDecayTime = false;
     }
 
     /** First-order low-pass in the feedback path. The corner is kept just below
         the Nyquist frequency, where the filter would turn unstable. */
-    void updateDampingFrequency (int frequency) noexcept
+    void setDampingCorner (int frequency) noexcept
     {
         dampingFrequency = frequency;
         dampingFrequencySet = true;
         const auto corner = juce::jlimit (1.0, 0.499 * sampleRate, (double) frequency);
 
         // A ring that holds sound glides to the new corner over the next blocks.
-        if (! holdsSound)
+        if (! lengths.isHoldingSound())
             applyDampingCorner (corner);
 
-        loopSettings.setCornerTarget (corner, ! holdsSound);
+        loopSettings.setCornerTarget (corner, ! lengths.isHoldingSound());
     }
 
+    /** How much of the loop passes the damping low-pass: 0 none, 1 all. */
+    void setDampingIntensity (SampleType intensity) noexcept { dampingIntensity = intensity; }
+
+    void setModulationRate (SampleType hz) noexcept
+    {
+        sineLfo.setFrequency (hz);
+        cosineLfo.setFrequency (hz);
+    }
+
+    /** The swing of the modulated delays as a share of their length. */
+    void setModulationIntensity (float intensity) noexcept
+    {
+        modulationIntensity = intensity;
+        updateLfoDepths();
+    }
+
+    /** The loop level (RMS per channel) that an endless tail settles near when fed without pause. */
+    void setEndlessCeiling (float rms) noexcept { endlessRegulator.setCeiling (rms); }
+
+    //==============================================================================
     void processBlock (juce::dsp::AudioBlock<SampleType>& block) noexcept
     {
         if (blockSize == 0)
@@ -152,20 +193,8 @@ public:
         for (size_t c = 0; c < numChannels; ++c)
             channels[c] = block.getChannelPointer (c);
 
-        // Until sound first enters, nothing can click: requested delays and
-        // loop settings apply at once.
-        const auto wasSilent = ! holdsSound;
-
-        if (wasSilent)
-        {
-            if (fadeGain.getTargetValue() == SampleType (0))
-            {
-                applyPendingChanges();
-                fadeGain.setCurrentAndTargetValue (SampleType (1));
-            }
-
-            holdsSound = ! isSilent (channels, blockSize);
-        }
+        const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
+        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (channels, blockSize); }, apply);
 
         loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
 
@@ -182,11 +211,7 @@ public:
 
         for (size_t n = 0; n < blockSize; ++n)
         {
-            const auto fade = fadeGain.getNextValue();
-
-            if (fade == SampleType (0))
-                applyPendingChanges();
-
+            const auto fade = lengths.next (apply);
             const auto intensity = loopSettings.nextIntensity();
 
             for (size_t j = 0; j < numChannels; ++j)
@@ -220,8 +245,8 @@ public:
             // The sweep stays around the lengths last applied, so new lengths wait for the fade like the others.
             sineLfo.getNextLFOValue();
             cosineLfo.getNextLFOValue();
-            modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedSineBase + sineLfo.getNextLFOValue());
-            modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedCosineBase + cosineLfo.getNextLFOValue());
+            modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + sineLfo.getNextLFOValue());
+            modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + cosineLfo.getNextLFOValue());
         }
 
         if (endless)
@@ -232,9 +257,6 @@ public:
         damping.snapToZero();
     }
 
-    /** The loop level (RMS per channel) that an endless tail settles near when fed without pause. */
-    void setEndlessCeiling (float rms) noexcept { endlessRegulator.setCeiling (rms); }
-
     /** Silences the ring: delay contents, filter and interpolation states and
         the value waiting to re-enter the ring. Settings, the LFOs and the fade
         stay as they are. */
@@ -243,51 +265,42 @@ public:
         damping.reset();
 
         for (auto& delay : delays)
-        {
             delay->clear();
-            delay->lastOutput = SampleType (0);
 
-            if (auto* fractional = dynamic_cast<FractionalDelayLine<SampleType>*> (delay->delayLine.get()))
-                fractional->lastOutput = SampleType (0);
-        }
+        for (auto& delay : modulatedDelays)
+            delay.line->lastOutput = SampleType (0);
 
         diffusor.reset();
         feedbackState.fill (SampleType (0));
-        holdsSound = false;
+        lengths.silence();
         endlessRegulator.reset();
     }
 
-    /** Asks for `pendingDelay` and `pendingDelayRange` through the fade. A request
-        that would change nothing (under a thousandth of a sample) starts no fade,
-        so re-sent values never dip the tail. */
-    void requestPendingChanges() noexcept
-    {
-        if (std::abs (pendingDelay - currentDelay) < 1.0e-3f && std::abs (pendingDelayRange - currentDelayRange) < 0.5f)
-            return;
-
-        fadeGain.setTargetValue (SampleType (0));
-    }
-
     /** False from a preparation or reset until the first sound enters the ring. */
-    bool isHoldingSound() const noexcept { return holdsSound; }
+    bool isHoldingSound() const noexcept { return lengths.isHoldingSound(); }
 
-    float currentDelay = 10.0f;
-    float currentDelayRange = 10.0f;
-    SampleType feedback = 0;
-    int dampingFrequency = 20000;
-    SampleType dampingIntensity = 1;
-    float modulationIntensity = 0.0f;
+    /** The ring delay asked for last, and the one the delay lines run with. */
+    float getRingDelay() const noexcept { return ringDelay; }
+    float getAppliedRingDelay() const noexcept { return lengths.getAppliedDelay(); }
+    float getDiffusorRange() const noexcept { return lengths.getRequestedRange(); }
+
+    /** The mean length of one pass through the loop, in samples: the ring delay
+        and half the diffusor range. */
+    float getLoopLength() const noexcept { return loopDelay; }
+
+    SampleType getFeedback() const noexcept { return feedback; }
+    SampleType getDampingIntensity() const noexcept { return dampingIntensity; }
+    float getModulationIntensity() const noexcept { return modulationIntensity; }
+    int getDampingCorner() const noexcept { return dampingFrequency; }
+
+    /** The fade that carries new lengths in: 1 while nothing changes. */
+    SampleType getFadeGain() const noexcept { return lengths.getGain(); }
+    bool isFading() const noexcept { return lengths.isFading(); }
+
+    /** Withdraws new lengths that have not been applied yet (tests use it). */
+    void cancelLengthChange() noexcept { lengths.cancel(); }
+
     size_t blockSize = 0;
-    static constexpr size_t modulatedDelayCount = 2;
-    static constexpr size_t plainDelayCount = numChannels - modulatedDelayCount;
-    float maximumModulationIntensity = 0.0f;
-    float spread = 0.0f; // kept for the constructor's signature; not used
-    float sineDelayBase = 0.0f;
-    float cosineDelayBase = 0.0f;
-    static constexpr size_t sineDelayIndex = 7;
-    static constexpr size_t cosineDelayIndex = 6;
-    double sampleRate = 44100.0;
-    Frame feedbackState {};
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
     std::array<Delay<SampleType>, plainDelayCount> plainDelays;
@@ -296,47 +309,81 @@ public:
     DiffusorStep<SampleType, (int) numChannels> diffusor;
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::sine> sineLfo;
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::cosine> cosineLfo;
-    float averageDelay = 0.0f;
-    float diffusorDelay = 0.0f;
-    float loopDelay = 0.0f;
-    juce::SmoothedValue<SampleType, juce::ValueSmoothingTypes::Linear> fadeGain;
-    float pendingDelay = 10.0f;
-    float pendingDelayRange = 10.0f;
-    std::array<float, numChannels> ringDelayTimes {};
 
 private:
-    bool dampingFrequencySet = false;
-    bool holdsSound = false;
-    LoopSettingsRamp<SampleType> loopSettings;
-    EndlessLevelRegulator endlessRegulator;
+    /** The loop length follows a new ring delay at once (the mean of the eight
+        equal ring delays), so that the feedback keeps the decay time. */
+    void setRequestedRingDelay (float samples) noexcept
+    {
+        ringDelay = samples;
+
+        float sum = 0.0f;
+
+        for (size_t i = 0; i < numChannels; ++i)
+            sum += samples;
+
+        averageDelay = sum * 0.125f;
+        updateLoopLength();
+    }
+
+    void setRequestedDiffusorRange (float range) noexcept
+    {
+        diffusorDelay = range * 0.5f;
+        updateLoopLength();
+    }
+
+    void updateLoopLength() noexcept
+    {
+        loopDelay = averageDelay + diffusorDelay;
+
+        if (followsDecayTime)
+            recomputeFeedback();
+    }
+
+    void recomputeFeedback() noexcept
+    {
+        feedback = feedbackGain ((SampleType) loopDelay, (SampleType) decayTime);
+    }
+
+    /** LFO depths from the modulated delays' length and `modulationIntensity`:
+        the swing is a fixed share of the delay, less one sample. */
+    void updateLfoDepths()
+    {
+        const auto depth = std::max (2.0f * ringDelay * modulationIntensity - 2.0f, 0.0f);
+        sineLfo.setDepth (depth);
+        cosineLfo.setDepth (depth);
+    }
+
+    /** Every ring delay at `d` samples, at once (new diffusor jitter included). */
+    void applyRingDelay (float d)
+    {
+        diffusor.setRingDelay (std::trunc (d));
+
+        for (size_t i = 0; i < plainDelayCount; ++i)
+            plainDelays[i].setDelaySamples (d);
+
+        updateLfoDepths();
+
+        appliedModulationBase = d;
+        modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamples (appliedModulationBase + sineLfo.value);
+        modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamples (appliedModulationBase + cosineLfo.value);
+    }
+
+    /** Runs when the feedback has faded out completely, or at the start of a
+        block while the ring is silent. */
+    void applyLengths (bool newDelay, bool newRange, float delay, float range)
+    {
+        if (newDelay)
+            applyRingDelay (delay);
+
+        if (newRange)
+            diffusor.setRange ((int) std::trunc (range));
+    }
 
     void applyDampingCorner (double hz) noexcept
     {
         *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) hz);
         damping.setCoefficients (*dampingCoefficients);
-    }
-    float appliedSineBase = 0.0f;   // the modulated lengths in use, until the next fade applies new ones
-    float appliedCosineBase = 0.0f;
-
-    /** Runs when the feedback has faded out completely. Whatever was requested
-        is applied, and the feedback always fades back in: a request that turned
-        out to change nothing must not leave the tail switched off. */
-    void applyPendingChanges()
-    {
-        if (! lumo::approximatelyEqual (currentDelay, pendingDelay))
-        {
-            updateInternalDelays (pendingDelay);
-            currentDelay = pendingDelay;
-        }
-
-        if (! lumo::approximatelyEqual (currentDelayRange, pendingDelayRange))
-        {
-            diffusor.delayRange = (int) std::trunc (pendingDelayRange);
-            diffusor.refreshDelayTimes();
-            currentDelayRange = pendingDelayRange;
-        }
-
-        fadeGain.setTargetValue (SampleType (1));
     }
 
     template <typename Lfo>
@@ -351,4 +398,29 @@ private:
         lfo.prepare (spec);
         lfo.initialize();
     }
+
+    float maximumModulationIntensity = 0.0f;
+    double sampleRate = 44100.0;
+
+    // Loop settings: what the owner asked for.
+    SampleType feedback = 0;
+    SampleType dampingIntensity = 1;
+    float modulationIntensity = 0.0f;
+    int dampingFrequency = 20000;
+    bool dampingFrequencySet = false;
+    float decayTime = 0.0f;          // samples; used while `followsDecayTime`
+    bool followsDecayTime = false;
+
+    // Lengths: the requested ring delay (it sets the LFO depths and the loop
+    // length) and the base the modulated delays swing around until the fade applies a new one.
+    float ringDelay = RingChangeFade<SampleType>::unknownLength;
+    float averageDelay = 0.0f;
+    float diffusorDelay = 0.0f;
+    float loopDelay = 0.0f;
+    float appliedModulationBase = 0.0f;
+
+    Frame feedbackState {};
+    RingChangeFade<SampleType> lengths;
+    LoopSettingsRamp<SampleType> loopSettings;
+    EndlessLevelRegulator endlessRegulator;
 };

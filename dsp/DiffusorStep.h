@@ -58,6 +58,34 @@ public:
         }
     }
 
+    /** Sizes the lines for diffusor ranges up to `samples`. Allocates when a line grows. */
+    void setMaximumRange (int samples)
+    {
+        maximumDelayRange = samples;
+        refreshMaximumDelayRangeSize();
+    }
+
+    /** Sizes the lines for owning-ring delays up to `samples`. Allocates when a line grows. */
+    void setMaximumRingDelay (float samples)
+    {
+        maximumRingDelay = samples;
+        refreshMaximumDelayRangeSize();
+    }
+
+    /** A new range (the spread of the eight delays); draws new jitter. */
+    void setRange (int samples)
+    {
+        delayRange = samples;
+        refreshDelayTimes();
+    }
+
+    /** The owning ring's delay, which shifts the channels apart; draws new jitter. */
+    void setRingDelay (float samples)
+    {
+        ringDelay = samples;
+        refreshDelayTimes();
+    }
+
     /** Draws new jitter and sets every channel's delay. */
     void refreshDelayTimes()
     {
@@ -82,7 +110,7 @@ public:
         {
             auto& line = delayLines[i];
             const auto y = line.get();
-            line.write (x[i] + feedback * y);
+            line.write (x[i]);
             x[i] = y;
         }
 
@@ -125,7 +153,6 @@ public:
     int maximumDelayRange = 32;
     float ringDelay = 10.0f;
     float maximumRingDelay = 12.0f;
-    SampleType feedback = 0;
     std::array<DelayLine<SampleType>, (size_t) numChannels> delayLines;
     std::array<int, (size_t) numChannels> delayTimes {};
     std::array<bool, (size_t) numChannels> polarityFlips {};

@@ -5,15 +5,13 @@
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
 #include "LoopSettingsRamp.h"
-
-#include "../processor/FloatCompare.h"
+#include "RingChangeFade.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 
 /** The early reflections: the input goes straight into a diffusor, whose
     output is the ring's output; the same output, scaled by the feedback gain,
@@ -34,14 +32,13 @@ public:
 
     static constexpr double fadeSeconds = 0.08;
 
-    EarlyRefDiffRing (unsigned long blockSizeToUse, float spread)
-        : blockSize (blockSizeToUse),
-          spreadFactor (spread)
-    {
-        diffusor.spreadFactor = spreadFactor;
+    EarlyRefDiffRing (const EarlyRefDiffRing&) = delete;
+    EarlyRefDiffRing& operator= (const EarlyRefDiffRing&) = delete;
 
-        for (auto& line : delayLines)
-            line = std::make_unique<DelayLine<SampleType>>();
+    EarlyRefDiffRing (size_t blockSizeToUse, float spread)
+        : blockSize (blockSizeToUse)
+    {
+        diffusor.spreadFactor = spread;
 
         // One shared first-order coefficient set, rewritten in place on updates
         // so that a damping change never allocates.
@@ -56,62 +53,66 @@ public:
 
         // A new sample rate would move the damping corner; keep it where it was in hertz.
         if (dampingFrequencySet)
-            updateDampingFrequency (dampingFrequency);
+            setDampingCorner (dampingFrequency);
 
         damping.reset();
 
-        for (auto& line : delayLines)
-            line->blockSize = blockSize;
-
-        fadeGain.reset ((int) std::floor (sampleRate * fadeSeconds));
-        fadeGain.setCurrentAndTargetValue (SampleType (1));
-        holdsSound = false;
+        lengths.prepare (sampleRate, fadeSeconds);
         loopSettings.prepare (sampleRate, blockSize);
     }
 
-    /** Sizes the ring delays and the diffusor for ring delays up to `maximumDelay` samples. */
-    void setInternalDelaysMaxValues (float maximumDelay)
+    //==============================================================================
+    /** Sizes the ring delays and the diffusor for ring delays up to `maximumDelay` samples. Allocates. */
+    void setMaximumRingDelay (float maximumDelay)
     {
-        diffusor.maximumRingDelay = std::trunc (maximumDelay) + 1.0f;
-        diffusor.refreshMaximumDelayRangeSize();
+        diffusor.setMaximumRingDelay (std::trunc (maximumDelay) + 1.0f);
 
         const auto longest = (int) std::trunc (maximumDelay + 1.0f);
 
         for (auto& line : delayLines)
-            line->setMaximumDelay (longest);
+            line.setMaximumDelay (longest);
     }
 
-    /** Applies a ring delay of `d` samples at once (new diffusor jitter included).
-        The delay is kept inside the buffers, so it never grows them. */
-    void updateInternalDelays (float d)
+    /** Sizes the diffusor for ranges up to `maximumRange` samples. Allocates. */
+    void setMaximumDiffusorRange (int maximumRange) { diffusor.setMaximumRange (maximumRange + 1); }
+
+    /** Every ring delay becomes `samples` long, through the fade. */
+    void setRingDelay (float samples) noexcept { lengths.requestDelay (samples); }
+
+    /** A diffusor range of `samples` (whole samples), through the fade. */
+    void setDiffusorRange (float samples) noexcept { lengths.requestRange (std::trunc (samples)); }
+
+    /** Ring delay and diffusor range applied at once, as a preparation needs them
+        (new diffusor jitter included). */
+    void setLengthsNow (float delaySamples, float rangeSamples)
     {
-        currentDelay = d;
-        diffusor.ringDelay = std::trunc (d);
-        diffusor.refreshDelayTimes();
-
-        const auto whole = std::isfinite (d) ? std::floor (d) : 0.0f;
-
-        for (auto& line : delayLines)
-        {
-            const auto n = juce::jlimit (0, std::max (line->size() - 3, 0), (int) juce::jlimit (0.0f, 1.0e9f, whole));
-            line->setDelay ({ n, d - whole });
-        }
+        const auto range = std::trunc (rangeSamples);
+        applyRingDelay (delaySamples);
+        diffusor.setRange ((int) range);
+        lengths.appliedDirectly (delaySamples, range);
     }
+
+    /** Gain of each pass through the ring delays. */
+    void setFeedback (SampleType gain) noexcept { feedback = gain; }
 
     /** First-order low-pass in the feedback path, kept just below the Nyquist frequency. */
-    void updateDampingFrequency (int frequency) noexcept
+    void setDampingCorner (int frequency) noexcept
     {
         dampingFrequency = frequency;
         dampingFrequencySet = true;
         const auto corner = juce::jlimit (1.0, 0.499 * sampleRate, (double) frequency);
 
         // A ring that holds sound glides to the new corner over the next blocks.
-        if (! holdsSound)
+        if (! lengths.isHoldingSound())
             applyDampingCorner (corner);
 
-        loopSettings.setCornerTarget (corner, ! holdsSound);
+        loopSettings.setCornerTarget (corner, ! lengths.isHoldingSound());
     }
 
+    /** How much of the loop passes the damping low-pass: 0 none, 1 all. */
+    void setDampingIntensity (SampleType intensity) noexcept { dampingIntensity = intensity; }
+
+    //==============================================================================
     void processBlock (juce::dsp::AudioBlock<SampleType>& block) noexcept
     {
         if (blockSize == 0)
@@ -122,20 +123,8 @@ public:
         for (size_t c = 0; c < numChannels; ++c)
             channels[c] = block.getChannelPointer (c);
 
-        // Until sound first enters, nothing can click: requested delays and
-        // loop settings apply at once.
-        const auto wasSilent = ! holdsSound;
-
-        if (wasSilent)
-        {
-            if (fadeGain.getTargetValue() == SampleType (0))
-            {
-                applyPendingChanges();
-                fadeGain.setCurrentAndTargetValue (SampleType (1));
-            }
-
-            holdsSound = ! isSilent (channels, blockSize);
-        }
+        const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
+        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (channels, blockSize); }, apply);
 
         loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
 
@@ -146,16 +135,12 @@ public:
 
         for (size_t n = 0; n < blockSize; ++n)
         {
-            const auto fade = fadeGain.getNextValue();
-
-            if (fade == SampleType (0))
-                applyPendingChanges();
-
+            const auto fade = lengths.next (apply);
             const auto intensity = loopSettings.nextIntensity();
 
             for (size_t c = 0; c < numChannels; ++c)
             {
-                const auto recirculated = delayLines[c]->get();
+                const auto recirculated = delayLines[c].get();
                 const auto damped = damping.processSample (c, recirculated);
                 v[c] = damped * intensity + recirculated * (SampleType (1) - intensity) + channels[c][n];
             }
@@ -166,7 +151,7 @@ public:
 
             for (size_t c = 0; c < numChannels; ++c)
             {
-                delayLines[c]->write (v[c] * gain);
+                delayLines[c].write (v[c] * gain);
                 channels[c][n] = v[c];
             }
         }
@@ -179,67 +164,74 @@ public:
         damping.reset();
 
         for (auto& line : delayLines)
-            line->clear();
+            line.clear();
 
         diffusor.reset();
-        holdsSound = false;
-    }
-
-    /** Asks for `pendingDelay` and `pendingDelayRange` through the fade. A request
-        that would change nothing (under a thousandth of a sample) starts no fade,
-        so re-sent values never dip the tail. */
-    void requestPendingChanges() noexcept
-    {
-        if (std::abs (pendingDelay - currentDelay) < 1.0e-3f && std::abs (pendingDelayRange - currentDelayRange) < 0.5f)
-            return;
-
-        fadeGain.setTargetValue (SampleType (0));
+        lengths.silence();
     }
 
     /** False from a preparation or reset until the first sound enters the ring. */
-    bool isHoldingSound() const noexcept { return holdsSound; }
+    bool isHoldingSound() const noexcept { return lengths.isHoldingSound(); }
 
-    float currentDelay = 100.0f;
-    float currentDelayRange = 100.0f;
-    SampleType feedback = 0;
-    int dampingFrequency = 20000;
-    SampleType dampingIntensity = 1;
+    /** The ring delay asked for last, and the one the delay lines run with. */
+    float getRingDelay() const noexcept { return lengths.getRequestedDelay(); }
+    float getAppliedRingDelay() const noexcept { return lengths.getAppliedDelay(); }
+    float getDiffusorRange() const noexcept { return lengths.getRequestedRange(); }
+
+    SampleType getFeedback() const noexcept { return feedback; }
+    SampleType getDampingIntensity() const noexcept { return dampingIntensity; }
+    int getDampingCorner() const noexcept { return dampingFrequency; }
+
+    /** The fade that carries new lengths in: 1 while nothing changes. */
+    SampleType getFadeGain() const noexcept { return lengths.getGain(); }
+    bool isFading() const noexcept { return lengths.isFading(); }
+
+    /** Withdraws new lengths that have not been applied yet (tests use it). */
+    void cancelLengthChange() noexcept { lengths.cancel(); }
+
     size_t blockSize = 0;
-    float spreadFactor = 0.0f;
-    double sampleRate = 44100.0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
-    std::array<std::unique_ptr<DelayLine<SampleType>>, numChannels> delayLines;
+    std::array<DelayLine<SampleType>, numChannels> delayLines;
     DiffusorStep<SampleType, (int) numChannels> diffusor;
-    juce::SmoothedValue<SampleType, juce::ValueSmoothingTypes::Linear> fadeGain;
-    float pendingDelay = 100.0f;
-    float pendingDelayRange = 100.0f;
 
 private:
-    /** Runs when the feedback has faded out completely; the feedback always
-        fades back in, even if the request turned out to change nothing. */
-    void applyPendingChanges()
+    /** Every ring delay at `d` samples, at once (new diffusor jitter included).
+        The delay is kept inside the buffers, so it never grows them. */
+    void applyRingDelay (float d)
     {
-        if (! lumo::approximatelyEqual (currentDelay, pendingDelay))
-            updateInternalDelays (pendingDelay);
+        diffusor.setRingDelay (std::trunc (d));
 
-        if (! lumo::approximatelyEqual (currentDelayRange, pendingDelayRange))
+        const auto whole = std::isfinite (d) ? std::floor (d) : 0.0f;
+
+        for (auto& line : delayLines)
         {
-            diffusor.delayRange = (int) std::trunc (pendingDelayRange);
-            diffusor.refreshDelayTimes();
-            currentDelayRange = pendingDelayRange;
+            const auto n = juce::jlimit (0, std::max (line.size() - 3, 0), (int) juce::jlimit (0.0f, 1.0e9f, whole));
+            line.setDelay ({ n, d - whole });
         }
-
-        fadeGain.setTargetValue (SampleType (1));
     }
 
-    bool dampingFrequencySet = false;
-    bool holdsSound = false;
-    LoopSettingsRamp<SampleType> loopSettings;
+    void applyLengths (bool newDelay, bool newRange, float delay, float range)
+    {
+        if (newDelay)
+            applyRingDelay (delay);
+
+        if (newRange)
+            diffusor.setRange ((int) std::trunc (range));
+    }
 
     void applyDampingCorner (double hz) noexcept
     {
         *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) hz);
         damping.setCoefficients (*dampingCoefficients);
     }
+
+    double sampleRate = 44100.0;
+    SampleType feedback = 0;
+    SampleType dampingIntensity = 1;
+    int dampingFrequency = 20000;
+    bool dampingFrequencySet = false;
+
+    RingChangeFade<SampleType> lengths;
+    LoopSettingsRamp<SampleType> loopSettings;
 };

@@ -314,7 +314,6 @@ private:
         maximumBlockSize = newSpec.maximumBlockSize;
         spec = newSpec;
         spec.numChannels = juce::jlimit ((juce::uint32) 1, (juce::uint32) 2, newSpec.numChannels);
-        sampleRate = (SampleType) spec.sampleRate;
 
         prepareBlockAdapter();
 
@@ -641,7 +640,6 @@ private:
     TiltFilter tiltFilter;
     SidechainCompressor ducker;
     juce::dsp::ProcessSpec spec { 44100.0, 0, 2 };
-    SampleType sampleRate = 0;
     ParameterRangeValues rangeValues;
     std::array<std::vector<SampleType>, 2> dryBuffer;
     juce::dsp::DryWetMixer<SampleType> mixer;

@@ -11,7 +11,7 @@ class PassThroughAlgorithm : public AbstractAlgorithm<SampleType, numExternalCha
 public:
     using AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>::AbstractAlgorithm;
 
-    void prepare (const juce::dsp::ProcessSpec& spec) override { this->sampleRate = (SampleType) spec.sampleRate; }
+    void prepare (const juce::dsp::ProcessSpec&) override {}
     void process (juce::dsp::AudioBlock<SampleType>&) override {}
     void reset() override { this->internalBlock.clear(); }
 };

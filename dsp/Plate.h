@@ -15,7 +15,7 @@
     (eighth-order Butterworth, the plate's tone), decimated by two through a
     linear-phase filter that keeps the top octave from folding back, and the output brought back
     by a two-times half-band upsampler. Ahead of the rings the decimated input
-    is convolved with the first milliseconds of a recorded steel plate, time-
+    is convolved with the first milliseconds of a synthesized steel plate response, time-
     scaled and trimmed by `size`, and blended with the unconvolved input by
     `character`. `size` moves the ring delays and diffusor ranges together,
     over the upper part of their spans only; `diffusion` does not act on the plate.
@@ -31,13 +31,13 @@ public:
 
     static constexpr size_t plateBlockLength = Base::internalBlockLength / 2;
 
-    static typename Rings::Voicing voicing()
+    static RingVoicing voicing()
     {
-        typename Rings::Voicing v;
+        RingVoicing v;
         v.rightOffsetMs = 5;
         v.earlySpread = 0.0354f;
-        v.tailSpread = 0.0354f;
         v.tailTap = 2;
+        v.dampingId = "dampingFreq_plate";
         v.endlessAtFullDecay = true;
         v.endlessCeilingDb = -9.0f;
         v.earlyDampingFollowsIntensity = true;
@@ -57,7 +57,6 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) override
     {
-        this->sampleRate = (SampleType) spec.sampleRate;
         stereoImpulse = spec.numChannels == 2 ? 1 : 0;
 
         // The response for the present size, at its own time scale. The
@@ -84,10 +83,10 @@ public:
         // The convolution only ever sees blocks of `plateBlockSize`, whatever the host sends.
         convolution.prepare ({ (double) internalSampleRate, (juce::uint32) plateBlockSize, spec.numChannels });
 
-        this->earlyReflections.dampingIntensity = SampleType (0.6);
+        this->earlyReflections.setDampingIntensity (SampleType (0.6));
 
-        this->earlyReflections.setInternalDelaysMaxValues (this->ms (this->ranges.earlyDelay.top));
-        this->tail.setInternalDelaysMaxValues (this->ms (this->ranges.tailDelay.top));
+        this->earlyReflections.setMaximumRingDelay (this->ms (this->ranges.earlyDelay.top));
+        this->tail.setMaximumRingDelay (this->ms (this->ranges.tailDelay.top));
 
         const juce::dsp::ProcessSpec internalSpec { (double) internalSampleRate, internalMaxBlock, spec.numChannels };
         this->earlyReflections.prepare (internalSpec);
@@ -103,7 +102,6 @@ public:
         const auto position = ringPositionFor (size);
         this->setInitialDelays (position, position, position);
 
-        this->decayValue = this->parameterHandler->getRawValuePointer ("decay");
         characterValue = this->parameterHandler->getRawValuePointer ("character");
 
         const auto startGains = characterInputGains (characterValue != nullptr ? characterValue->load (std::memory_order_relaxed) : 0.5f,
@@ -202,7 +200,6 @@ public:
         this->tail.reset();
         this->earlyReflections.reset();
         this->rightOffsetDelay.clear();
-        this->rightOffsetDelay.lastOutput = SampleType (0);
 
         for (auto& chain : antiAliasFilters)
             chain.reset();
@@ -279,10 +276,10 @@ protected:
     {
         this->addUpdate ("decay", [this] (float v) { this->updateDecay (v); });
         this->addUpdate ("size", [this] (float v) { updatePlateSize (v); });
-        this->addUpdate ("dampingFreq_plate", [this] (float v) { this->earlyReflections.updateDampingFrequency (dampingCorner (v)); });
-        this->addUpdate ("dampingFreq_plate", [this] (float v) { this->tail.updateDampingFrequency (dampingCorner (v)); });
-        this->addUpdate ("dampingIntensity", [this] (float v) { this->tail.dampingIntensity = this->dampingIntensityFor (v); });
-        this->addUpdate ("dampingIntensity", [this] (float v) { this->earlyReflections.dampingIntensity = this->dampingIntensityFor (v); });
+        this->addUpdate ("dampingFreq_plate", [this] (float v) { this->earlyReflections.setDampingCorner (dampingCorner (v)); });
+        this->addUpdate ("dampingFreq_plate", [this] (float v) { this->tail.setDampingCorner (dampingCorner (v)); });
+        this->addUpdate ("dampingIntensity", [this] (float v) { this->tail.setDampingIntensity (this->dampingIntensityFor (v)); });
+        this->addUpdate ("dampingIntensity", [this] (float v) { this->earlyReflections.setDampingIntensity (this->dampingIntensityFor (v)); });
         this->addUpdate ("modulationFrequency", [this] (float v) { this->updateModulationFrequency (v); });
         this->addUpdate ("modulationWidth", [this] (float v) { this->updateModulationWidth (v); });
     }
@@ -306,24 +303,14 @@ private:
             loadedSize = v;
         }
 
+        // Delays and diffusor ranges move together, over the upper part of their spans.
         const auto p = ringPositionFor (v);
         const auto& spans = this->ranges;
 
-        this->earlyReflections.pendingDelay = this->ms (spans.earlyDelay.at (p));
-        this->earlyReflections.pendingDelayRange = std::trunc (this->ms (spans.earlyDiffusion.at (p)));
-        this->earlyReflections.requestPendingChanges();
-
-        const auto tailDelay = this->ms (spans.tailDelay.at (p));
-        this->tail.pendingDelay = tailDelay;
-        this->setTailDelayTable (tailDelay);
-
-        const auto range = std::trunc (this->ms (spans.tailDiffusion.at (p)));
-        this->tail.pendingDelayRange = range;
-        this->tail.diffusorDelay = range * 0.5f;
-        this->tail.loopDelay = this->tail.averageDelay + this->tail.diffusorDelay;
-        this->tail.requestPendingChanges();
-
-        this->followLoopLength();
+        this->earlyReflections.setRingDelay (this->ms (spans.earlyDelay.at (p)));
+        this->earlyReflections.setDiffusorRange (this->ms (spans.earlyDiffusion.at (p)));
+        this->tail.setRingDelay (this->ms (spans.tailDelay.at (p)));
+        this->tail.setDiffusorRange (this->ms (spans.tailDiffusion.at (p)));
     }
 
     void rebuildImpulse (float v)

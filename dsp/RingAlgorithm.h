@@ -4,14 +4,14 @@
 #include "Delay.h"
 #include "DiffusionRing.h"
 #include "EarlyRefDiffRing.h"
+#include "RingVoicing.h"
 
-#include "../processor/FloatCompare.h"
+#include "../shared/FloatCompare.h"
 #include "../processor/ParameterRangeValues.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -27,8 +27,8 @@
     `size` sets the ring delays, `diffusion` the diffusor ranges (both applied
     through the rings' fades), `decay` the feedback of both rings, the damping
     parameters the rings' low-passes, and the modulation parameters the tail's LFOs.
-    What differs between the rooms is collected in `Voicing`; each room registers
-    its own update functions.
+    Hall, Room and Air are this class with their own `RingVoicing` (data); the
+    Plate builds on it.
 */
 template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
 class RingAlgorithm : public AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>
@@ -37,20 +37,7 @@ public:
     using Base = AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>;
     using ValueSet = ParameterRangeValues::ValueSet;
 
-    /** What sets one room apart from the others. */
-    struct Voicing
-    {
-        int rightOffsetMs = 0;             // delay of the right output
-        float earlySpread = 0.0354f;       // share of the ring delay that spreads the early diffusor's channels
-        float tailSpread = 0.0354f;        // kept with the tail; not used by it
-        SampleType earlyGainFactor = 1;    // early taps: outputLevel * 0.9 * this
-        SampleType tailGainFactor = 1;     // sum of taps: outputLevel * 0.9 * this
-        size_t tailTap = 1;                // first tail channel tapped for the left output
-        bool endlessAtFullDecay = false;   // decay at 1 makes the tail recirculate without loss
-        float endlessCeilingDb = -20.0f;   // loop level (RMS per channel) an endless tail settles near when fed
-        bool earlyDampingFollowsIntensity = false; // the damping intensity acts on the early reflections too
-        unsigned long ringBlockSize = 32;  // samples per ring call
-    };
+    using Voicing = RingVoicing;
 
     RingAlgorithm (std::shared_ptr<LumoVerbParameterHandler> handler, const ValueSet& values, const Voicing& voicingToUse)
         : Base (std::move (handler)),
@@ -58,25 +45,24 @@ public:
           rightOffsetMs (voicingToUse.rightOffsetMs),
           rangeValues (values),
           earlyReflections (voicingToUse.ringBlockSize, voicingToUse.earlySpread),
-          tail (voicingToUse.ringBlockSize, ParameterRangeValues::get (values, "maximumModulationIntensity"), voicingToUse.tailSpread),
-          earlyGain (this->outputLevel * SampleType (0.9) * voicingToUse.earlyGainFactor),
-          tailGain (this->outputLevel * SampleType (0.9) * voicingToUse.tailGainFactor)
+          tail (voicingToUse.ringBlockSize, ParameterRangeValues::get (values, "maximumModulationIntensity")),
+          earlyGain (this->outputLevel * SampleType (0.9) * (SampleType) voicingToUse.earlyGainFactor),
+          tailGain (this->outputLevel * SampleType (0.9) * (SampleType) voicingToUse.tailGainFactor)
     {
         readRanges();
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec) override
     {
-        this->sampleRate = (SampleType) spec.sampleRate;
         workingRate = (float) spec.sampleRate;
 
         prepareRightOffset (spec.sampleRate);
 
         if (voicing.earlyDampingFollowsIntensity)
-            earlyReflections.dampingIntensity = SampleType (0.6);
+            earlyReflections.setDampingIntensity (SampleType (0.6));
 
-        earlyReflections.setInternalDelaysMaxValues (ms (ranges.earlyDelay.top));
-        tail.setInternalDelaysMaxValues (ms (ranges.tailDelay.top));
+        earlyReflections.setMaximumRingDelay (ms (ranges.earlyDelay.top));
+        tail.setMaximumRingDelay (ms (ranges.tailDelay.top));
 
         earlyReflections.prepare (spec);
         tail.prepare (spec);
@@ -90,7 +76,6 @@ public:
         const auto diffusion = this->parameterHandler->getRawValue ("diffusion");
         setInitialDelays (size, size, 1.0f - diffusion);
 
-        decayValue = this->parameterHandler->getRawValuePointer ("decay");
         registerUpdateFunctions();
     }
 
@@ -137,7 +122,6 @@ public:
         earlyReflections.reset();
         tail.reset();
         rightOffsetDelay.clear();
-        rightOffsetDelay.lastOutput = SampleType (0);
     }
 
     //==============================================================================
@@ -174,8 +158,32 @@ public:
     float workingRate = 44100.0f;
 
 protected:
-    /** Each room registers its update functions in its own order. */
-    virtual void registerUpdateFunctions() = 0;
+    /** The rooms differ only in how the damping knobs reach the rings. */
+    virtual void registerUpdateFunctions()
+    {
+        if (voicing.earlyDampingId == nullptr)
+            addUpdate (voicing.dampingId, [this] (float v) { earlyReflections.setDampingCorner ((int) std::trunc (v)); });
+        else
+            addUpdate (voicing.earlyDampingId, [this] (float v) { earlyReflections.setDampingCorner (earlyDampingCorner (v)); });
+
+        addUpdate (voicing.dampingId, [this] (float v) { tail.setDampingCorner ((int) std::trunc (v)); });
+        addUpdate ("dampingIntensity", [this] (float v) { tail.setDampingIntensity (dampingIntensityFor (v)); });
+
+        if (voicing.earlyDampingFollowsIntensity)
+            addUpdate ("dampingIntensity", [this] (float v) { earlyReflections.setDampingIntensity (dampingIntensityFor (v)); });
+
+        addUpdate ("decay", [this] (float v) { updateDecay (v); });
+        addUpdate ("size", [this] (float v) { updateSize (v); });
+        addUpdate ("diffusion", [this] (float v) { updateDiffusion (v); });
+        addUpdate ("modulationFrequency", [this] (float v) { updateModulationFrequency (v); });
+        addUpdate ("modulationWidth", [this] (float v) { updateModulationWidth (v); });
+    }
+
+    /** An early corner with a knob of its own lies part of the way from it up to 22 kHz. */
+    int earlyDampingCorner (float v) const noexcept
+    {
+        return (int) std::trunc ((22000.0f - v) * voicing.earlyCornerPull + v);
+    }
 
     void addUpdate (const char* id, std::function<void (float)> fn)
     {
@@ -189,49 +197,11 @@ protected:
         `diffusionPosition` the diffusor ranges. */
     void setInitialDelays (float earlyPosition, float tailPosition, float diffusionPosition)
     {
-        const auto tailDelay = ms (ranges.tailDelay.at (tailPosition));
-        setTailDelayTable (tailDelay);
-        tail.updateInternalDelays (tailDelay);
-        earlyReflections.updateInternalDelays (ms (ranges.earlyDelay.at (earlyPosition)));
-        tail.currentDelay = 10.0f;
-        earlyReflections.currentDelay = 10.0f;
+        earlyReflections.setMaximumDiffusorRange ((int) std::trunc (ms (ranges.earlyDiffusion.top)));
+        tail.setMaximumDiffusorRange ((int) std::trunc (ms (ranges.tailDiffusion.top)));
 
-        earlyReflections.diffusor.maximumDelayRange = (int) std::trunc (ms (ranges.earlyDiffusion.top)) + 1;
-        earlyReflections.diffusor.refreshMaximumDelayRangeSize();
-        tail.diffusor.maximumDelayRange = (int) std::trunc (ms (ranges.tailDiffusion.top)) + 1;
-        tail.diffusor.refreshMaximumDelayRangeSize();
-
-        earlyReflections.diffusor.delayRange = (int) std::trunc (ms (ranges.earlyDiffusion.at (diffusionPosition)));
-        earlyReflections.diffusor.refreshDelayTimes();
-        tail.diffusor.delayRange = (int) std::trunc (ms (ranges.tailDiffusion.at (diffusionPosition)));
-        tail.diffusor.refreshDelayTimes();
-        tail.currentDelayRange = 10.0f;
-        earlyReflections.currentDelayRange = 10.0f;
-
-        // The loop length in samples follows a new sample rate.
-        tail.diffusorDelay = (float) tail.diffusor.delayRange * 0.5f;
-        tail.loopDelay = tail.averageDelay + tail.diffusorDelay;
-    }
-
-    /** All six plain ring delays and both modulated bases get the same length. */
-    void setTailDelayTable (float delaySamples) noexcept
-    {
-        for (size_t i = 0; i < 6; ++i)
-            tail.ringDelayTimes[i] = delaySamples;
-
-        tail.sineDelayBase = delaySamples;
-        tail.cosineDelayBase = delaySamples;
-
-        float sum = 0.0f;
-
-        for (size_t i = 0; i < 6; ++i)
-            sum += tail.ringDelayTimes[i];
-
-        sum += tail.sineDelayBase;
-        sum += tail.cosineDelayBase;
-
-        tail.averageDelay = sum * 0.125f;
-        tail.loopDelay = tail.averageDelay + tail.diffusorDelay;
+        tail.setLengthsNow (ms (ranges.tailDelay.at (tailPosition)), ms (ranges.tailDiffusion.at (diffusionPosition)));
+        earlyReflections.setLengthsNow (ms (ranges.earlyDelay.at (earlyPosition)), ms (ranges.earlyDiffusion.at (diffusionPosition)));
     }
 
     /** Decay time in working samples for the stored normalised decay. */
@@ -241,86 +211,47 @@ protected:
              + ranges.decayTime.bottom * workingRate;
     }
 
-    /** Tail gain per pass that makes it fall by 60 dB in the decay time. */
-    void recomputeTailFeedback() noexcept
-    {
-        tail.feedback = Base::feedbackGain ((SampleType) tail.loopDelay, (SampleType) decaySamples());
-    }
-
-    /** After a change of the loop length: keep the decay time. An endless tail stays endless. */
-    void followLoopLength() noexcept
-    {
-        if (voicing.endlessAtFullDecay && currentDecay() >= 1.0f)
-            return;
-
-        recomputeTailFeedback();
-    }
-
-    float currentDecay() const noexcept
-    {
-        return decayValue != nullptr ? decayValue->load (std::memory_order_relaxed) : 0.0f;
-    }
-
     //==============================================================================
     void updateDecay (float v)
     {
-        earlyReflections.feedback = (SampleType) juce::jlimit (0.0f, 1.0f, ranges.earlyFeedback.at (v));
+        earlyReflections.setFeedback ((SampleType) juce::jlimit (0.0f, 1.0f, ranges.earlyFeedback.at (v)));
 
+        // At the top of the range an endless voicing holds its tail without loss.
         if (voicing.endlessAtFullDecay && lumo::approximatelyEqual (v, 1.0f))
         {
-            tail.feedback = (SampleType) juce::jlimit (0.0f, 1.0f, v);
+            tail.setFeedback (SampleType (1));
             return;
         }
 
         this->normalisedDecay = Base::curve ((SampleType) v, (SampleType) ranges.decayDefault);
-        recomputeTailFeedback();
+        tail.setDecayTime (decaySamples());
     }
 
     void updateSize (float v)
     {
-        const auto tailDelay = ms (ranges.tailDelay.at (v));
-        tail.pendingDelay = tailDelay;
-        setTailDelayTable (tailDelay);
-        tail.requestPendingChanges();
-
-        earlyReflections.pendingDelay = ms (ranges.earlyDelay.at (v));
-        earlyReflections.requestPendingChanges();
-
-        followLoopLength();
+        tail.setRingDelay (ms (ranges.tailDelay.at (v)));
+        earlyReflections.setRingDelay (ms (ranges.earlyDelay.at (v)));
     }
 
     /** More diffusion means shorter diffusor ranges. */
     void updateDiffusion (float v)
     {
         const auto u = 1.0f - v;
-
-        earlyReflections.pendingDelayRange = std::trunc (ms (ranges.earlyDiffusion.at (u)));
-        earlyReflections.requestPendingChanges();
-
-        const auto range = std::trunc (ms (ranges.tailDiffusion.at (u)));
-        tail.pendingDelayRange = range;
-        tail.diffusorDelay = range * 0.5f;
-        tail.loopDelay = tail.averageDelay + tail.diffusorDelay;
-        tail.requestPendingChanges();
-
-        followLoopLength();
+        earlyReflections.setDiffusorRange (ms (ranges.earlyDiffusion.at (u)));
+        tail.setDiffusorRange (ms (ranges.tailDiffusion.at (u)));
     }
 
     void updateModulationFrequency (float v) noexcept
     {
-        tail.sineLfo.setFrequency ((SampleType) v);
-        tail.cosineLfo.setFrequency ((SampleType) v);
+        tail.setModulationRate ((SampleType) v);
     }
 
     /** A width of 0 keeps the last modulation rather than stopping it. */
     void updateModulationWidth (float v) noexcept
     {
         const auto width = (float) Base::curve ((SampleType) v, ranges.modulationIntensityDefault);
-
-        if (width > 0.0f)
-            tail.modulationIntensity = width * ranges.maximumModulationIntensity;
-
-        tail.updateLfoDepths();
+        tail.setModulationIntensity (width > 0.0f ? width * ranges.maximumModulationIntensity
+                                                  : tail.getModulationIntensity());
     }
 
     SampleType dampingIntensityFor (float v) const noexcept
@@ -331,7 +262,6 @@ protected:
     /** The right output's offset, `rightOffsetMs` at the host rate. */
     void prepareRightOffset (double hostRate)
     {
-        rightOffsetDelay.blockSize = Base::internalBlockLength;
         const auto d = (float) rightOffsetMs * (float) hostRate / 1000.0f;
         rightOffsetDelay.setMaximumDelay ((int) std::trunc (d));
         rightOffsetDelay.setDelaySamples (d);
@@ -342,8 +272,6 @@ protected:
         for (size_t n = 0; n < numSamples; ++n)
             samples[n] = rightOffsetDelay.processSample (samples[n]);
     }
-
-    std::atomic<float>* decayValue = nullptr;
 
 private:
     void readRanges()

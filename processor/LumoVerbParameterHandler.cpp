@@ -1,7 +1,7 @@
 #include "LumoVerbParameterHandler.h"
-#include "FloatCompare.h"
-#include "NumberParsing.h"
-#include "TextFormatting.h"
+#include "../shared/FloatCompare.h"
+#include "../shared/NumberParsing.h"
+#include "../shared/TextFormatting.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "ParameterDocument.h"
-#include "NumberParsing.h"
+#include "../shared/NumberParsing.h"
 #include "XmlDocumentCheck.h"
 
 std::unique_ptr<juce::XmlElement> ParameterDocument::parse (const juce::String& text)

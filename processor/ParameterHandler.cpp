@@ -1,6 +1,6 @@
 #include "ParameterHandler.h"
-#include "FloatCompare.h"
-#include "NumberParsing.h"
+#include "../shared/FloatCompare.h"
+#include "../shared/NumberParsing.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,8 +1,6 @@
 #include "AlgorithmTestSupport.h"
 
-#include "../dsp/Ambience.h"
-#include "../dsp/Hall.h"
-#include "../dsp/Room.h"
+#include "../dsp/AlgorithmFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -58,16 +56,15 @@ TEST (AlgorithmParameters, SizeSetsTheRingDelays)
         change (*proc, "size", c.size);
         auto& a = ringsOf (*proc, c.algorithm);
 
-        EXPECT_NEAR (inMs (a.earlyReflections.pendingDelay, ringRate (c.algorithm)), c.earlyMs, 0.01f) << nameOf (c.algorithm) << " size " << c.size;
-        EXPECT_NEAR (inMs (a.tail.pendingDelay, ringRate (c.algorithm)), c.tailMs, 0.01f) << nameOf (c.algorithm) << " size " << c.size;
-        EXPECT_FLOAT_EQ (a.tail.averageDelay, a.tail.pendingDelay);
-        EXPECT_FLOAT_EQ (a.tail.sineDelayBase, a.tail.pendingDelay);
+        EXPECT_NEAR (inMs (a.earlyReflections.getRingDelay(), ringRate (c.algorithm)), c.earlyMs, 0.01f) << nameOf (c.algorithm) << " size " << c.size;
+        EXPECT_NEAR (inMs (a.tail.getRingDelay(), ringRate (c.algorithm)), c.tailMs, 0.01f) << nameOf (c.algorithm) << " size " << c.size;
+        EXPECT_FLOAT_EQ (a.tail.getLoopLength(), a.tail.getRingDelay() + 0.5f * a.tail.getDiffusorRange()) << "the loop length follows at once";
 
         // Applied once the rings have faded out.
         process (*proc, silence (2, (int) (0.5 * rate)), 512);
-        EXPECT_FLOAT_EQ (a.tail.currentDelay, a.tail.pendingDelay);
-        EXPECT_EQ (a.tail.delays[0]->delay.samples, (int) std::floor (a.tail.pendingDelay));
-        EXPECT_EQ (a.earlyReflections.delayLines[0]->delay.samples, (int) std::floor (a.earlyReflections.pendingDelay));
+        EXPECT_FLOAT_EQ (a.tail.getAppliedRingDelay(), a.tail.getRingDelay());
+        EXPECT_EQ (a.tail.delays[0]->delay.samples, (int) std::floor (a.tail.getRingDelay()));
+        EXPECT_EQ (a.earlyReflections.delayLines[0].delay.samples, (int) std::floor (a.earlyReflections.getRingDelay()));
     }
 }
 
@@ -86,14 +83,13 @@ TEST (AlgorithmParameters, DiffusionSetsTheDiffusorRanges)
         change (*proc, "diffusion", c.diffusion);
         auto& a = ringsOf (*proc, c.algorithm);
 
-        EXPECT_NEAR (inMs (a.earlyReflections.pendingDelayRange, rate), c.earlyMs, 0.03f) << nameOf (c.algorithm);
-        EXPECT_NEAR (inMs (a.tail.pendingDelayRange, rate), c.tailMs, 0.03f) << nameOf (c.algorithm);
-        EXPECT_FLOAT_EQ (a.tail.diffusorDelay, a.tail.pendingDelayRange * 0.5f);
-        EXPECT_FLOAT_EQ (a.tail.loopDelay, a.tail.averageDelay + a.tail.diffusorDelay);
+        EXPECT_NEAR (inMs (a.earlyReflections.getDiffusorRange(), rate), c.earlyMs, 0.03f) << nameOf (c.algorithm);
+        EXPECT_NEAR (inMs (a.tail.getDiffusorRange(), rate), c.tailMs, 0.03f) << nameOf (c.algorithm);
+        EXPECT_FLOAT_EQ (a.tail.getLoopLength(), a.tail.getRingDelay() + a.tail.getDiffusorRange() * 0.5f);
 
         process (*proc, silence (2, (int) (0.5 * rate)), 512);
-        EXPECT_EQ (a.tail.diffusor.delayRange, (int) a.tail.pendingDelayRange);
-        EXPECT_EQ (a.earlyReflections.diffusor.delayRange, (int) a.earlyReflections.pendingDelayRange);
+        EXPECT_EQ (a.tail.diffusor.delayRange, (int) a.tail.getDiffusorRange());
+        EXPECT_EQ (a.earlyReflections.diffusor.delayRange, (int) a.earlyReflections.getDiffusorRange());
     }
 }
 
@@ -113,10 +109,10 @@ TEST (AlgorithmParameters, DecaySetsBothFeedbacksByTheDecayLaw)
         change (*proc, "decay", c.decay);
         auto& a = ringsOf (*proc, c.algorithm);
 
-        const auto expected = std::pow (0.001, a.tail.loopDelay / (c.seconds * ringRate (c.algorithm)));
-        EXPECT_NEAR (a.tail.feedback, expected, 1.0e-4) << nameOf (c.algorithm) << " decay " << c.decay;
-        EXPECT_NEAR (a.earlyReflections.feedback, c.earlyFeedback, 1.0e-5f) << nameOf (c.algorithm) << " decay " << c.decay;
-        EXPECT_LT (a.tail.feedback, 1.0f);
+        const auto expected = std::pow (0.001, a.tail.getLoopLength() / (c.seconds * ringRate (c.algorithm)));
+        EXPECT_NEAR (a.tail.getFeedback(), expected, 1.0e-4) << nameOf (c.algorithm) << " decay " << c.decay;
+        EXPECT_NEAR (a.earlyReflections.getFeedback(), c.earlyFeedback, 1.0e-5f) << nameOf (c.algorithm) << " decay " << c.decay;
+        EXPECT_LT (a.tail.getFeedback(), 1.0f);
     }
 }
 
@@ -128,20 +124,20 @@ TEST (AlgorithmParameters, FullDecayHoldsTheHallAndPlateTailsEvenWhenTheSizeMove
         change (*proc, "decay", 1.0f);
         auto& a = ringsOf (*proc, algorithm);
 
-        EXPECT_EQ (a.tail.feedback, 1.0f) << nameOf (algorithm);
+        EXPECT_EQ (a.tail.getFeedback(), 1.0f) << nameOf (algorithm);
 
         change (*proc, "size", 0.9f);
-        EXPECT_EQ (a.tail.feedback, 1.0f) << nameOf (algorithm);
+        EXPECT_EQ (a.tail.getFeedback(), 1.0f) << nameOf (algorithm);
 
         if (algorithm == hall)
         {
             change (*proc, "diffusion", 0.1f);
-            EXPECT_EQ (a.tail.feedback, 1.0f);
+            EXPECT_EQ (a.tail.getFeedback(), 1.0f);
         }
 
         // Leaving the top returns to the decay law.
         change (*proc, "decay", 0.5f);
-        EXPECT_LT (a.tail.feedback, 1.0f) << nameOf (algorithm);
+        EXPECT_LT (a.tail.getFeedback(), 1.0f) << nameOf (algorithm);
     }
 }
 
@@ -155,14 +151,14 @@ TEST (AlgorithmParameters, SizeAndDiffusionKeepTheDecayTime)
     {
         auto proc = ready ({ { "algorithm", (float) c.algorithm }, { "decay", 0.5f } });
         auto& a = ringsOf (*proc, c.algorithm);
-        const auto before = a.tail.feedback;
+        const auto before = a.tail.getFeedback();
 
         change (*proc, c.id, c.value);
 
         const auto seconds = nominalDecayTime (c.algorithm, 0.5f);
-        const auto expected = std::pow (0.001, a.tail.loopDelay / (seconds * ringRate (c.algorithm)));
-        EXPECT_NEAR (a.tail.feedback, expected, 1.0e-4) << nameOf (c.algorithm) << " " << c.id;
-        EXPECT_NE (a.tail.feedback, before) << "a longer or shorter loop needs another gain per pass";
+        const auto expected = std::pow (0.001, a.tail.getLoopLength() / (seconds * ringRate (c.algorithm)));
+        EXPECT_NEAR (a.tail.getFeedback(), expected, 1.0e-4) << nameOf (c.algorithm) << " " << c.id;
+        EXPECT_NE (a.tail.getFeedback(), before) << "a longer or shorter loop needs another gain per pass";
     }
 }
 
@@ -184,8 +180,8 @@ TEST (AlgorithmParameters, DampingReachesTheRingsEachRoomItsOwnWay)
         process (*proc, silence (2, 32 * 100), 32); // the plate's corner is smoothed over 48 blocks
 
         auto& a = ringsOf (*proc, c.algorithm);
-        EXPECT_EQ (a.earlyReflections.dampingFrequency, c.earlyCorner) << nameOf (c.algorithm) << " " << c.id;
-        EXPECT_EQ (a.tail.dampingFrequency, c.tailCorner) << nameOf (c.algorithm) << " " << c.id;
+        EXPECT_EQ (a.earlyReflections.getDampingCorner(), c.earlyCorner) << nameOf (c.algorithm) << " " << c.id;
+        EXPECT_EQ (a.tail.getDampingCorner(), c.tailCorner) << nameOf (c.algorithm) << " " << c.id;
     }
 }
 
@@ -200,12 +196,12 @@ TEST (AlgorithmParameters, DampingIntensityActsOnTheEarlyReflectionsOfHallAndPla
         change (*proc, "dampingIntensity", 0.5f);
         auto& a = ringsOf (*proc, c.algorithm);
 
-        EXPECT_NEAR (a.tail.dampingIntensity, c.tailDefault, 1.0e-5f) << nameOf (c.algorithm);
-        EXPECT_NEAR (a.earlyReflections.dampingIntensity, c.earlyFollows ? c.tailDefault : 1.0f, 1.0e-5f) << nameOf (c.algorithm);
+        EXPECT_NEAR (a.tail.getDampingIntensity(), c.tailDefault, 1.0e-5f) << nameOf (c.algorithm);
+        EXPECT_NEAR (a.earlyReflections.getDampingIntensity(), c.earlyFollows ? c.tailDefault : 1.0f, 1.0e-5f) << nameOf (c.algorithm);
 
         change (*proc, "dampingIntensity", 0.0f);
-        EXPECT_EQ (a.tail.dampingIntensity, 0.0f) << nameOf (c.algorithm);
-        EXPECT_EQ (a.earlyReflections.dampingIntensity, c.earlyFollows ? 0.0f : 1.0f) << nameOf (c.algorithm);
+        EXPECT_EQ (a.tail.getDampingIntensity(), 0.0f) << nameOf (c.algorithm);
+        EXPECT_EQ (a.earlyReflections.getDampingIntensity(), c.earlyFollows ? 0.0f : 1.0f) << nameOf (c.algorithm);
     }
 }
 
@@ -221,15 +217,15 @@ TEST (AlgorithmParameters, ModulationWidthSetsTheDepthAndZeroKeepsTheLastOne)
         process (*proc, silence (2, 32 * 600), 32); // the width is smoothed over 480 blocks
         auto& a = ringsOf (*proc, c.algorithm);
 
-        EXPECT_NEAR (a.tail.modulationIntensity, c.intensity, 1.0e-4f * c.intensity + 1.0e-7f) << nameOf (c.algorithm);
-        EXPECT_NEAR (a.tail.sineLfo.depth, std::max (2.0f * a.tail.sineDelayBase * c.intensity - 2.0f, 0.0f), 0.01f);
+        EXPECT_NEAR (a.tail.getModulationIntensity(), c.intensity, 1.0e-4f * c.intensity + 1.0e-7f) << nameOf (c.algorithm);
+        EXPECT_NEAR (a.tail.sineLfo.depth, std::max (2.0f * a.tail.getRingDelay() * c.intensity - 2.0f, 0.0f), 0.01f);
         EXPECT_FLOAT_EQ (a.tail.sineLfo.frequency, 2.5f);
         EXPECT_FLOAT_EQ (a.tail.cosineLfo.frequency, 2.5f);
 
         // Straight to 0, past the smoother: the last modulation stays.
         setParameter (*proc, "modulationWidth", 0.0f);
         proc->getEngine().getParameterHandler().forwardCurrentValue ("modulationWidth");
-        EXPECT_NEAR (a.tail.modulationIntensity, c.intensity, 1.0e-4f * c.intensity + 1.0e-7f) << "a width of 0 keeps the modulation";
+        EXPECT_NEAR (a.tail.getModulationIntensity(), c.intensity, 1.0e-4f * c.intensity + 1.0e-7f) << "a width of 0 keeps the modulation";
     }
 }
 
@@ -245,7 +241,7 @@ TEST (AlgorithmParameters, AHostPreparationKeepsModulationSpeedAndDampingCorners
         process (*proc, silence (2, 32 * 600), 32);
         auto& a = ringsOf (*proc, c.algorithm);
         const auto depth = a.tail.sineLfo.depth;
-        const auto feedback = a.tail.feedback;
+        const auto feedback = a.tail.getFeedback();
 
         // A new rate and block size, without any parameter change.
         proc->setRateAndBufferSizeDetails (96000.0, 256);
@@ -254,12 +250,12 @@ TEST (AlgorithmParameters, AHostPreparationKeepsModulationSpeedAndDampingCorners
         EXPECT_FLOAT_EQ (a.tail.sineLfo.frequency, 2.5f) << nameOf (c.algorithm);
         EXPECT_FLOAT_EQ (a.tail.cosineLfo.frequency, 2.5f) << nameOf (c.algorithm);
         EXPECT_NEAR (a.tail.sineLfo.depth, 2.0f * depth + 2.0f, 0.01f * depth + 0.01f) << nameOf (c.algorithm) << ": twice the samples, same share of the delay";
-        EXPECT_NEAR (a.tail.feedback, feedback, 1.0e-4f * feedback) << nameOf (c.algorithm) << ": the loop keeps its length in seconds";
+        EXPECT_NEAR (a.tail.getFeedback(), feedback, 1.0e-4f * feedback) << nameOf (c.algorithm) << ": the loop keeps its length in seconds";
 
         // The damping corner stays where it was in hertz.
         const auto ringRate = c.algorithm == plate ? 48000.0 : 96000.0;
         const auto expected = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (ringRate, c.corner);
-        EXPECT_EQ (a.tail.dampingFrequency, (int) c.corner);
+        EXPECT_EQ (a.tail.getDampingCorner(), (int) c.corner);
         EXPECT_NEAR (a.tail.dampingCoefficients->coefficients[0], expected[0] / expected[2], 1.0e-6f) << nameOf (c.algorithm);
     }
 }

@@ -35,38 +35,20 @@ namespace
     /** A tail ring with every ring delay at `delaySamples` and a diffusor range of `range`. */
     void setUpTail (Tail& ring, float delaySamples, int range, float maximumDelay = 2000.0f)
     {
-        ring.setInternalDelaysMaxValues (maximumDelay);
+        ring.setMaximumRingDelay (maximumDelay);
         ring.prepare (spec);
-
-        ring.ringDelayTimes.fill (delaySamples);
-        ring.sineDelayBase = delaySamples;
-        ring.cosineDelayBase = delaySamples;
-        ring.updateInternalDelays (delaySamples);
-
-        ring.diffusor.maximumDelayRange = range + 1;
-        ring.diffusor.refreshMaximumDelayRangeSize();
-        ring.diffusor.delayRange = range;
-        ring.diffusor.refreshDelayTimes();
-
-        ring.currentDelay = ring.pendingDelay = delaySamples;
-        ring.currentDelayRange = ring.pendingDelayRange = (float) range;
-        ring.updateDampingFrequency (20000);
+        ring.setMaximumDiffusorRange (range);
+        ring.setLengthsNow (delaySamples, (float) range);
+        ring.setDampingCorner (20000);
     }
 
     void setUpEarly (Early& ring, float delaySamples, int range, float maximumDelay = 2000.0f)
     {
-        ring.setInternalDelaysMaxValues (maximumDelay);
+        ring.setMaximumRingDelay (maximumDelay);
         ring.prepare (spec);
-        ring.updateInternalDelays (delaySamples);
-
-        ring.diffusor.maximumDelayRange = range + 1;
-        ring.diffusor.refreshMaximumDelayRangeSize();
-        ring.diffusor.delayRange = range;
-        ring.diffusor.refreshDelayTimes();
-
-        ring.currentDelay = ring.pendingDelay = delaySamples;
-        ring.currentDelayRange = ring.pendingDelayRange = (float) range;
-        ring.updateDampingFrequency (20000);
+        ring.setMaximumDiffusorRange (range);
+        ring.setLengthsNow (delaySamples, (float) range);
+        ring.setDampingCorner (20000);
     }
 
     /** One block with a little sound in it: from then on the ring holds sound,
@@ -133,7 +115,7 @@ TEST (DiffusionRing, WithoutFeedbackAnImpulseArrivesAfterTheRingAndDiffusorDelay
     {
         Tail ring (block, 0.02f);
         setUpTail (ring, 100.0f, 64);
-        ring.feedback = 0.0f;
+        ring.setFeedback (0.0f);
 
         const auto arrival = 100 + ring.diffusor.delayTimes[input] + 1;
         std::vector<std::array<float, 8>> out;
@@ -166,18 +148,15 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
 
     Tail ring (block, 0.02f);
     setUpTail (ring, 400.0f, 64);
-    ring.feedback = 0.5f;
-    ring.diffusor.maximumDelayRange = 200;
-    ring.diffusor.refreshMaximumDelayRangeSize();
+    ring.setFeedback (0.5f);
+    ring.setMaximumDiffusorRange (200);
     letSoundIn (ring);
 
-    // What the algorithms do: new lengths written at once, applied by the ring at the fade's zero.
+    // New lengths are asked for at once and applied by the ring at the fade's zero.
     const auto fadeLength = (int) std::floor (rate * 0.12);
-    ring.ringDelayTimes.fill (900.0f);
-    ring.sineDelayBase = ring.cosineDelayBase = 900.0f;
-    ring.pendingDelay = 900.0f;
-    ring.pendingDelayRange = 128.0f;
-    ring.fadeGain.setTargetValue (0.0f);
+    ring.setRingDelay (900.0f);
+    ring.setDiffusorRange (128.0f);
+    EXPECT_FLOAT_EQ (ring.getLoopLength(), 900.0f + 64.0f) << "the loop length follows the request at once";
 
     Block b;
     int appliedAt = -1;
@@ -196,8 +175,8 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
         {
             appliedAt = n;
             EXPECT_EQ (ring.diffusor.delayRange, 128);
-            EXPECT_FLOAT_EQ (ring.currentDelay, 900.0f);
-            EXPECT_TRUE (ring.fadeGain.isSmoothing()) << "the feedback fades back in after the change";
+            EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 900.0f);
+            EXPECT_TRUE (ring.isFading()) << "the feedback fades back in after the change";
         }
 
         if (appliedAt < 0)
@@ -218,8 +197,7 @@ TEST (DiffusionRing, CancellingTheFadeBeforeZeroAppliesNothing)
     setUpTail (ring, 400.0f, 64);
     letSoundIn (ring);
 
-    ring.pendingDelay = 900.0f;
-    ring.fadeGain.setTargetValue (0.0f);
+    ring.setRingDelay (900.0f);
 
     const auto fadeBlocks = (int) std::floor (rate * 0.12) / (int) block;
     Block b;
@@ -230,7 +208,7 @@ TEST (DiffusionRing, CancellingTheFadeBeforeZeroAppliesNothing)
         ring.processBlock (view);
     }
 
-    ring.fadeGain.setTargetValue (1.0f);
+    ring.cancelLengthChange();
 
     for (int n = 0; n < 4 * fadeBlocks; ++n)
     {
@@ -239,15 +217,19 @@ TEST (DiffusionRing, CancellingTheFadeBeforeZeroAppliesNothing)
     }
 
     EXPECT_EQ (ring.delays[0]->delay.samples, 400);
-    EXPECT_FLOAT_EQ (ring.currentDelay, 400.0f);
+    EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 400.0f);
 }
 
 TEST (DiffusionRing, AFadeThatFindsNothingToChangeStillComesBack)
 {
     Tail ring (block, 0.02f);
     setUpTail (ring, 400.0f, 64);
+    letSoundIn (ring);
 
-    ring.fadeGain.setTargetValue (0.0f); // pending values equal the current ones
+    // Turned away and back before the fade reaches zero: nothing is left to change there.
+    ring.setRingDelay (900.0f);
+    ring.setRingDelay (400.0f);
+    EXPECT_TRUE (ring.isFading());
 
     const auto fadeBlocks = (int) std::ceil (rate * 0.12 / (double) block);
     Block b;
@@ -258,18 +240,17 @@ TEST (DiffusionRing, AFadeThatFindsNothingToChangeStillComesBack)
         ring.processBlock (view);
     }
 
-    EXPECT_FLOAT_EQ (ring.fadeGain.getCurrentValue(), 1.0f);
-    EXPECT_FALSE (ring.fadeGain.isSmoothing());
+    EXPECT_FLOAT_EQ (ring.getFadeGain(), 1.0f);
+    EXPECT_FALSE (ring.isFading());
 }
 
 TEST (DiffusionRing, ResetSilencesTheRing)
 {
     Tail ring (block, 0.02f);
     setUpTail (ring, 300.0f, 64);
-    ring.feedback = 0.9f;
-    ring.dampingIntensity = 0.5f;
-    ring.modulationIntensity = 0.02f;
-    ring.updateLfoDepths();
+    ring.setFeedback (0.9f);
+    ring.setDampingIntensity (0.5f);
+    ring.setModulationIntensity (0.02f);
 
     feedNoise (ring, 100);
     ring.reset();
@@ -284,9 +265,9 @@ TEST (DiffusionRing, DampingIntensityBlendsTheLowPassIntoTheFeedback)
         RandomSource::ScopedFixedSeed seed (8);
         Tail ring (block, 0.02f);
         setUpTail (ring, 300.0f, 64);
-        ring.feedback = 0.9f;
-        ring.dampingIntensity = intensity;
-        ring.updateDampingFrequency (corner);
+        ring.setFeedback (0.9f);
+        ring.setDampingIntensity (intensity);
+        ring.setDampingCorner (corner);
 
         feedNoise (ring, 20);
 
@@ -321,7 +302,7 @@ TEST (DiffusionRing, ModulationSweepsOnlyTheTwoFractionalDelays)
     for (const auto& c : cases)
     {
         Tail ring (block, 0.02f);
-        ring.modulationIntensity = c.intensity;
+        ring.setModulationIntensity (c.intensity);
         setUpTail (ring, c.base, 64, 2000.0f);
         ring.sineLfo.setFrequency (2.0f);
         ring.cosineLfo.setFrequency (2.0f);
@@ -361,7 +342,7 @@ TEST (EarlyReflectionRing, WithoutFeedbackItIsTheDiffusorAlone)
     {
         Early ring (block, 0.0354f);
         setUpEarly (ring, 200.0f, 96);
-        ring.feedback = 0.0f;
+        ring.setFeedback (0.0f);
 
         const auto arrival = ring.diffusor.delayTimes[input] + 1;
         ASSERT_LT (arrival, (int) block * 8);
@@ -396,8 +377,8 @@ TEST (EarlyReflectionRing, FeedbackRepeatsTheOutputAfterTheRingDelay)
 
     Early ring (block, 0.0354f);
     setUpEarly (ring, 150.0f, 64);
-    ring.feedback = 0.5f;
-    ring.dampingIntensity = 0.0f;
+    ring.setFeedback (0.5f);
+    ring.setDampingIntensity (0.0f);
 
     Block b;
     std::vector<float> out0;
@@ -446,12 +427,11 @@ TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
 
     Early ring (block, 0.0354f);
     setUpEarly (ring, 300.0f, 64);
-    ring.feedback = 0.4f;
+    ring.setFeedback (0.4f);
     letSoundIn (ring);
 
     const auto fadeLength = (int) std::floor (rate * 0.08);
-    ring.pendingDelay = 700.5f;
-    ring.fadeGain.setTargetValue (0.0f);
+    ring.setRingDelay (700.5f);
 
     Block b;
     int appliedAt = -1;
@@ -463,12 +443,12 @@ TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
         auto view = b.view();
         ring.processBlock (view);
 
-        if (appliedAt < 0 && ring.delayLines[0]->delay.samples == 700)
+        if (appliedAt < 0 && ring.delayLines[0].delay.samples == 700)
             appliedAt = n;
 
         if (appliedAt < 0)
         {
-            EXPECT_EQ (ring.delayLines[0]->delay.samples, 300) << "sample " << n;
+            EXPECT_EQ (ring.delayLines[0].delay.samples, 300) << "sample " << n;
         }
     }
 
@@ -476,17 +456,17 @@ TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
 
     for (const auto& line : ring.delayLines)
     {
-        EXPECT_EQ (line->delay.samples, 700);
+        EXPECT_EQ (line.delay.samples, 700);
     }
 
-    EXPECT_FLOAT_EQ (ring.currentDelay, 700.5f);
+    EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 700.5f);
 }
 
 TEST (EarlyReflectionRing, ResetSilencesTheRing)
 {
     Early ring (block, 0.0424f);
     setUpEarly (ring, 250.0f, 80);
-    ring.feedback = 0.6f;
+    ring.setFeedback (0.6f);
 
     feedNoise (ring, 50);
     ring.reset();
@@ -500,16 +480,12 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     // the first sound must meet the requested delays and a full feedback.
     Tail tail (block, 0.02f);
     setUpTail (tail, 400.0f, 64);
-    tail.ringDelayTimes.fill (900.0f);
-    tail.sineDelayBase = tail.cosineDelayBase = 900.0f;
-    tail.pendingDelay = 900.0f;
-    tail.pendingDelayRange = 32.0f;
-    tail.fadeGain.setTargetValue (0.0f);
+    tail.setRingDelay (900.0f);
+    tail.setDiffusorRange (32.0f);
 
     Early early (block, 0.0354f);
     setUpEarly (early, 300.0f, 64);
-    early.pendingDelay = 700.0f;
-    early.fadeGain.setTargetValue (0.0f);
+    early.setRingDelay (700.0f);
 
     Block b;
     b.data[0][0] = 1.0f;
@@ -517,20 +493,18 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     tail.processBlock (view);
     EXPECT_EQ (tail.delays[0]->delay.samples, 900);
     EXPECT_EQ (tail.diffusor.delayRange, 32);
-    EXPECT_FALSE (tail.fadeGain.isSmoothing());
-    EXPECT_EQ (tail.fadeGain.getCurrentValue(), 1.0f);
+    EXPECT_FALSE (tail.isFading());
+    EXPECT_EQ (tail.getFadeGain(), 1.0f);
     EXPECT_TRUE (tail.isHoldingSound());
 
     b.clear();
     b.data[0][0] = 1.0f;
     early.processBlock (view);
-    EXPECT_EQ (early.delayLines[0]->delay.samples, 700);
-    EXPECT_EQ (early.fadeGain.getCurrentValue(), 1.0f);
+    EXPECT_EQ (early.delayLines[0].delay.samples, 700);
+    EXPECT_EQ (early.getFadeGain(), 1.0f);
 
     // Once sound is in, the next request waits for the fade again; a reset makes the ring silent.
-    tail.pendingDelay = 500.0f;
-    tail.ringDelayTimes.fill (500.0f);
-    tail.fadeGain.setTargetValue (0.0f);
+    tail.setRingDelay (500.0f);
     b.clear();
     tail.processBlock (view);
     EXPECT_EQ (tail.delays[0]->delay.samples, 900);

@@ -33,7 +33,7 @@
 // Everything is deterministic (no random numbers), so the output is reproducible.
 //
 // Rebuild:
-//   g++ -O2 -std=c++17 tools/make_plate_ir.cpp -o /tmp/make_plate_ir && /tmp/make_plate_ir resources/ImpulseEMT4Brt_03.wav
+//   g++ -O2 -std=c++17 tools/make_plate_ir.cpp -o /tmp/make_plate_ir && /tmp/make_plate_ir resources/SynthesizedPlateResponse.wav
 
 #include <algorithm>
 #include <cmath>
@@ -154,7 +154,7 @@ void putS24(std::vector<uint8_t>& out, int32_t v)
 
 int main(int argc, char** argv)
 {
-    const char* path = argc > 1 ? argv[1] : "resources/ImpulseEMT4Brt_03.wav";
+    const char* path = argc > 1 ? argv[1] : "resources/SynthesizedPlateResponse.wav";
 
     const double bendingStiffness = kYoungModulus * kThickness * kThickness * kThickness
                                     / (12.0 * (1.0 - kPoisson * kPoisson));

@@ -1,5 +1,5 @@
 #include "OfflineRenderer.h"
-#include "processor/NumberParsing.h"
+#include "shared/NumberParsing.h"
 
 #include <charconv>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "OfflineRenderer.h"
 #include "ProgressBar.h"
 #include "ResponsePlot.h"
-#include "processor/NumberParsing.h"
+#include "shared/NumberParsing.h"
 
 #include <iostream>
 
