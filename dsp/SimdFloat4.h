@@ -1,0 +1,55 @@
+#pragma once
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define LUMO_SIMD_SSE2 1
+#elif defined(__ARM_NEON) || defined(__ARM_NEON__)
+ #include <arm_neon.h>
+ #define LUMO_SIMD_NEON 1
+#endif
+
+/** Four floats side by side: SSE2 on x86-64, NEON on ARM, plain code elsewhere.
+    Unlike juce::dsp::SIMDRegister it loads from and stores to unaligned
+    addresses. Every operation is a separate multiply or add (never a fused
+    multiply-add), so all three paths give the same results to the bit. */
+struct SimdFloat4
+{
+#if LUMO_SIMD_SSE2
+    __m128 v;
+
+    static SimdFloat4 load (const float* p) noexcept         { return { _mm_loadu_ps (p) }; }
+    static SimdFloat4 broadcast (float x) noexcept           { return { _mm_set1_ps (x) }; }
+    static SimdFloat4 zero() noexcept                        { return { _mm_setzero_ps() }; }
+    void store (float* p) const noexcept                     { _mm_storeu_ps (p, v); }
+    friend SimdFloat4 operator+ (SimdFloat4 a, SimdFloat4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend SimdFloat4 operator* (SimdFloat4 a, SimdFloat4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+#elif LUMO_SIMD_NEON
+    float32x4_t v;
+
+    static SimdFloat4 load (const float* p) noexcept         { return { vld1q_f32 (p) }; }
+    static SimdFloat4 broadcast (float x) noexcept           { return { vdupq_n_f32 (x) }; }
+    static SimdFloat4 zero() noexcept                        { return { vdupq_n_f32 (0.0f) }; }
+    void store (float* p) const noexcept                     { vst1q_f32 (p, v); }
+    friend SimdFloat4 operator+ (SimdFloat4 a, SimdFloat4 b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
+    friend SimdFloat4 operator* (SimdFloat4 a, SimdFloat4 b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
+#else
+    float v[4];
+
+    static SimdFloat4 load (const float* p) noexcept         { return { { p[0], p[1], p[2], p[3] } }; }
+    static SimdFloat4 broadcast (float x) noexcept           { return { { x, x, x, x } }; }
+    static SimdFloat4 zero() noexcept                        { return broadcast (0.0f); }
+    void store (float* p) const noexcept                     { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
+    friend SimdFloat4 operator+ (SimdFloat4 a, SimdFloat4 b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } }; }
+    friend SimdFloat4 operator* (SimdFloat4 a, SimdFloat4 b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } }; }
+#endif
+
+    SimdFloat4& operator+= (SimdFloat4 b) noexcept { return *this = *this + b; }
+
+    /** (lane 0 + lane 1) + (lane 2 + lane 3). */
+    float sum() const noexcept
+    {
+        float lanes[4];
+        store (lanes);
+        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
+};
