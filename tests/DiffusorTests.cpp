@@ -31,8 +31,7 @@ namespace
         Diffusor d;
         d.prepare (spec);
 
-        for (auto& line : d.delayLines)
-            line.setDelay ({ 0, 0.0f });
+        d.setDelayTimes ({});
 
         d.polarityFlips.fill (false);
         return d;
@@ -119,8 +118,6 @@ TEST (Diffusor, DelayLayoutRisesInEqualStepsPlusSpreadAndJitter)
     const std::array<int, 8> expected { 1, 3, 5, 8, 10, 12, 15, 17 };
     EXPECT_EQ (d.delayTimes, expected);
 
-    for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ (d.delayLines[i].delay.samples, expected[i]);
 }
 
 TEST (Diffusor, JitterStaysWithinAnEighthOfTheRange)
@@ -151,7 +148,7 @@ TEST (Diffusor, JitterStaysWithinAnEighthOfTheRange)
 
             EXPECT_GE (delay, base + 1) << "range " << c.range << ", channel " << i;
             EXPECT_LE (delay, base + jitterTop) << "range " << c.range << ", channel " << i;
-            EXPECT_LT (delay, d.delayLines[(size_t) i].maximumDelay) << "a drawn delay must fit the sized line";
+            EXPECT_LT (delay, d.maximumDelays[(size_t) i]) << "a drawn delay must fit the sized line";
         }
     }
 }
@@ -199,7 +196,7 @@ TEST (Diffusor, EveryPrepareRaisesBothMaximaByOne)
     EXPECT_FLOAT_EQ (d.maximumRingDelay, 14.0f);
 
     // The last channel's line holds the whole range plus seven spread steps of the ring delay.
-    EXPECT_EQ (d.delayLines[7].maximumDelay, 34 + (int) std::trunc (7.0f * 0.04f * 14.0f));
+    EXPECT_EQ (d.maximumDelays[7], 34 + (int) std::trunc (7.0f * 0.04f * 14.0f));
 }
 
 TEST (Diffusor, AFixedSeedRepeatsTheDrawsAndTheSystemSeedDoesNot)
