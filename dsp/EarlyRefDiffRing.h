@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DelayLine.h"
+#include "FrameDelay.h"
 #include "BlockSilence.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
@@ -67,10 +67,7 @@ public:
     {
         diffusor.setMaximumRingDelay (std::trunc (maximumDelay) + 1.0f);
 
-        const auto longest = (int) std::trunc (maximumDelay + 1.0f);
-
-        for (auto& line : delayLines)
-            line.setMaximumDelay (longest);
+        ringDelays.setMaximumDelay ((int) std::trunc (maximumDelay + 1.0f));
     }
 
     /** Sizes the diffusor for ranges up to `maximumRange` samples. Allocates. */
@@ -131,18 +128,18 @@ public:
         if (double corner = 0.0; loopSettings.nextCorner (corner))
             applyDampingCorner (corner);
 
-        Frame v {};
+        Frame v {}, recirculate {};
 
         for (size_t n = 0; n < blockSize; ++n)
         {
             const auto fade = lengths.next (apply);
             const auto intensity = loopSettings.nextIntensity();
+            const auto* recirculated = ringDelays.read();
 
             for (size_t c = 0; c < numChannels; ++c)
             {
-                const auto recirculated = delayLines[c].get();
-                const auto damped = damping.processSample (c, recirculated);
-                v[c] = damped * intensity + recirculated * (SampleType (1) - intensity) + channels[c][n];
+                const auto damped = damping.processSample (c, recirculated[c]);
+                v[c] = damped * intensity + recirculated[c] * (SampleType (1) - intensity) + channels[c][n];
             }
 
             diffusor.process (v);
@@ -151,9 +148,11 @@ public:
 
             for (size_t c = 0; c < numChannels; ++c)
             {
-                delayLines[c].write (v[c] * gain);
+                recirculate[c] = v[c] * gain;
                 channels[c][n] = v[c];
             }
+
+            ringDelays.write (recirculate);
         }
 
         damping.snapToZero();
@@ -163,9 +162,7 @@ public:
     {
         damping.reset();
 
-        for (auto& line : delayLines)
-            line.clear();
-
+        ringDelays.clear();
         diffusor.reset();
         lengths.silence();
     }
@@ -192,7 +189,7 @@ public:
     size_t blockSize = 0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
-    std::array<DelayLine<SampleType>, numChannels> delayLines;
+    FrameDelay<SampleType, numChannels> ringDelays; // all eight ring delays have the same length
     DiffusorStep<SampleType, (int) numChannels> diffusor;
 
 private:
@@ -203,12 +200,7 @@ private:
         diffusor.setRingDelay (std::trunc (d));
 
         const auto whole = std::isfinite (d) ? std::floor (d) : 0.0f;
-
-        for (auto& line : delayLines)
-        {
-            const auto n = juce::jlimit (0, std::max (line.size() - 3, 0), (int) juce::jlimit (0.0f, 1.0e9f, whole));
-            line.setDelay ({ n, d - whole });
-        }
+        ringDelays.setDelay ((int) juce::jlimit (0.0f, 1.0e9f, whole));
     }
 
     void applyLengths (bool newDelay, bool newRange, float delay, float range)

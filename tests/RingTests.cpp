@@ -443,21 +443,18 @@ TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
         auto view = b.view();
         ring.processBlock (view);
 
-        if (appliedAt < 0 && ring.delayLines[0].delay.samples == 700)
+        if (appliedAt < 0 && ring.ringDelays.getDelay() == 700)
             appliedAt = n;
 
         if (appliedAt < 0)
         {
-            EXPECT_EQ (ring.delayLines[0].delay.samples, 300) << "sample " << n;
+            EXPECT_EQ (ring.ringDelays.getDelay(), 300) << "sample " << n;
         }
     }
 
     EXPECT_EQ (appliedAt, fadeLength - 1);
 
-    for (const auto& line : ring.delayLines)
-    {
-        EXPECT_EQ (line.delay.samples, 700);
-    }
+    EXPECT_EQ (ring.ringDelays.getDelay(), 700);
 
     EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 700.5f);
 }
@@ -500,7 +497,7 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     b.clear();
     b.data[0][0] = 1.0f;
     early.processBlock (view);
-    EXPECT_EQ (early.delayLines[0].delay.samples, 700);
+    EXPECT_EQ (early.ringDelays.getDelay(), 700);
     EXPECT_EQ (early.getFadeGain(), 1.0f);
 
     // Once sound is in, the next request waits for the fade again; a reset makes the ring silent.
