@@ -171,7 +171,7 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
         ring.blockSize = 1;
         ring.processBlock (view);
 
-        if (appliedAt < 0 && ring.delays[0]->delay.samples == 900)
+        if (appliedAt < 0 && ring.plainDelays.getDelay() == 900)
         {
             appliedAt = n;
             EXPECT_EQ (ring.diffusor.delayRange, 128);
@@ -181,8 +181,8 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
 
         if (appliedAt < 0)
         {
-            EXPECT_EQ (ring.delays[0]->delay.samples, 400) << "sample " << n;
-            EXPECT_LT (ring.delays[7]->delay.samples, 410) << "the modulated lengths wait too, sample " << n;
+            EXPECT_EQ (ring.plainDelays.getDelay(), 400) << "sample " << n;
+            EXPECT_LT (ring.modulatedDelays[1].delay.samples, 410) << "the modulated lengths wait too, sample " << n;
             EXPECT_EQ (ring.diffusor.delayRange, 64) << "sample " << n;
         }
     }
@@ -216,7 +216,7 @@ TEST (DiffusionRing, CancellingTheFadeBeforeZeroAppliesNothing)
         ring.processBlock (view);
     }
 
-    EXPECT_EQ (ring.delays[0]->delay.samples, 400);
+    EXPECT_EQ (ring.plainDelays.getDelay(), 400);
     EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 400.0f);
 }
 
@@ -320,10 +320,10 @@ TEST (DiffusionRing, ModulationSweepsOnlyTheTwoFractionalDelays)
 
             for (size_t i = 0; i < 6; ++i)
             {
-                EXPECT_EQ (ring.delays[i]->delay.samples, (int) c.base);
+                EXPECT_EQ (ring.plainDelays.getDelay(), (int) c.base);
             }
 
-            const auto& d = ring.delays[7]->delay;
+            const auto& d = ring.modulatedDelays[1].delay;
             const auto length = (float) d.samples + d.fraction;
             lowest = std::min (lowest, length);
             highest = std::max (highest, length);
@@ -488,7 +488,7 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     b.data[0][0] = 1.0f;
     auto view = b.view();
     tail.processBlock (view);
-    EXPECT_EQ (tail.delays[0]->delay.samples, 900);
+    EXPECT_EQ (tail.plainDelays.getDelay(), 900);
     EXPECT_EQ (tail.diffusor.delayRange, 32);
     EXPECT_FALSE (tail.isFading());
     EXPECT_EQ (tail.getFadeGain(), 1.0f);
@@ -504,10 +504,10 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     tail.setRingDelay (500.0f);
     b.clear();
     tail.processBlock (view);
-    EXPECT_EQ (tail.delays[0]->delay.samples, 900);
+    EXPECT_EQ (tail.plainDelays.getDelay(), 900);
 
     tail.reset();
     EXPECT_FALSE (tail.isHoldingSound());
     tail.processBlock (view);
-    EXPECT_EQ (tail.delays[0]->delay.samples, 500);
+    EXPECT_EQ (tail.plainDelays.getDelay(), 500);
 }
