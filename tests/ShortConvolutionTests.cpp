@@ -183,3 +183,49 @@ TEST (ShortConvolution, ANewResponseWhileSoundRunsCrossfadesFromTheOld)
         }
     }
 }
+
+TEST (ShortConvolution, SumsInOneOrderWhicheverInstructionsTheMachineHas)
+{
+    // Four four-lane partial sums over blocks of 16 taps, the remainder into the
+    // first, then (0 + 1) + (2 + 3) and the lanes pairwise: any vector path must
+    // give exactly this, so that the sound does not depend on the processor.
+    constexpr int length = 357; // padded to 360: 22 blocks of 16 and two groups of 4
+    const auto response = randomResponse (1, length, 3);
+
+    float loudest = 0.0f;
+
+    for (int i = 0; i < length; ++i)
+        loudest += response.getSample (0, i) * response.getSample (0, i);
+
+    const auto factor = 0.125f / std::sqrt (loudest);
+    std::vector<float> reversed (360, 0.0f);
+
+    for (int k = 0; k < length; ++k)
+        reversed[(size_t) (359 - k)] = response.getSample (0, k) * factor;
+
+    ShortConvolution conv;
+    conv.prepare (rate, 1, length);
+    conv.loadResponse (response, rate, false);
+    const auto input = noise (1, 1000, 4);
+    const auto output = run (conv, input, 16);
+
+    for (size_t n = 0; n < input[0].size(); ++n)
+    {
+        float lanes[4][4] = {};
+
+        for (int j = 0; j < 360; ++j)
+        {
+            const auto t = (int) n - 359 + j;
+            const auto x = t >= 0 ? input[0][(size_t) t] : 0.0f;
+            const auto group = j < 352 ? (j % 16) / 4 : 0;
+            lanes[group][j % 4] += reversed[(size_t) j] * x;
+        }
+
+        float total[4];
+
+        for (int l = 0; l < 4; ++l)
+            total[l] = (lanes[0][l] + lanes[1][l]) + (lanes[2][l] + lanes[3][l]);
+
+        ASSERT_EQ (output[0][n], (total[0] + total[1]) + (total[2] + total[3])) << "sample " << n;
+    }
+}
