@@ -17,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 /** The late tail: an eight-channel feedback delay network. Each channel runs
     through its own ring delay, the diffusor mixes the eight delayed signals,
@@ -35,6 +36,7 @@ template <typename SampleType, size_t numChannels>
 class DiffusionRing
 {
     static_assert (numChannels == 8, "the ring uses the eight-channel diffusor");
+    static_assert (std::is_same_v<SampleType, float>, "the ring works on frames of eight floats");
 
 public:
     using Frame = std::array<SampleType, numChannels>;
@@ -207,12 +209,14 @@ public:
             const auto fade = lengths.next (apply);
             const auto intensity = loopSettings.nextIntensity();
 
+            // Damping and the new input, all eight channels at once.
             for (size_t j = 0; j < numChannels; ++j)
-            {
-                const auto state = feedbackState[j];
-                const auto damped = damping.processSample (j, state);
-                x[j] = damped * intensity + (SampleType (1) - intensity) * state + channels[j][n];
-            }
+                x[j] = channels[j][n];
+
+            const auto state = SimdFloat8::load (feedbackState.data());
+            const auto damped = damping.processFrame (state);
+            ((damped * SimdFloat8::broadcast (intensity)) + (SimdFloat8::broadcast (SampleType (1) - intensity) * state)
+                + SimdFloat8::load (x.data())).store (x.data());
 
             std::copy (x.begin(), x.begin() + (long) plainDelayCount, plainFrame.begin());
             plainDelays.write (plainFrame);
@@ -224,12 +228,10 @@ public:
             diffusor.process (x);
 
             const auto gain = loopSettings.nextFeedback() * fade * regulation;
+            (SimdFloat8::load (x.data()) * SimdFloat8::broadcast (gain)).store (feedbackState.data());
 
             for (size_t c = 0; c < numChannels; ++c)
-            {
-                feedbackState[c] = x[c] * gain;
                 channels[c][n] = x[c];
-            }
 
             if (endless)
                 for (size_t c = 0; c < numChannels; ++c)

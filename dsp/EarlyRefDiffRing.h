@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 /** The early reflections: the input goes straight into a diffusor, whose
     output is the ring's output; the same output, scaled by the feedback gain,
@@ -26,6 +27,7 @@ template <typename SampleType, size_t numChannels>
 class EarlyRefDiffRing
 {
     static_assert (numChannels == 8, "the ring uses the eight-channel diffusor");
+    static_assert (std::is_same_v<SampleType, float>, "the ring works on frames of eight floats");
 
 public:
     using Frame = std::array<SampleType, numChannels>;
@@ -128,31 +130,30 @@ public:
         if (double corner = 0.0; loopSettings.nextCorner (corner))
             applyDampingCorner (corner);
 
-        Frame v {}, recirculate {};
+        Frame v {};
 
         for (size_t n = 0; n < blockSize; ++n)
         {
             const auto fade = lengths.next (apply);
             const auto intensity = loopSettings.nextIntensity();
-            const auto* recirculated = ringDelays.read();
 
+            // Damping of what comes back and the new input, all eight channels at once.
             for (size_t c = 0; c < numChannels; ++c)
-            {
-                const auto damped = damping.processSample (c, recirculated[c]);
-                v[c] = damped * intensity + recirculated[c] * (SampleType (1) - intensity) + channels[c][n];
-            }
+                v[c] = channels[c][n];
+
+            const auto recirculated = SimdFloat8::load (ringDelays.read());
+            const auto damped = damping.processFrame (recirculated);
+            ((damped * SimdFloat8::broadcast (intensity)) + (recirculated * SimdFloat8::broadcast (SampleType (1) - intensity))
+                + SimdFloat8::load (v.data())).store (v.data());
 
             diffusor.process (v);
 
-            const auto gain = loopSettings.nextFeedback() * fade;
-
             for (size_t c = 0; c < numChannels; ++c)
-            {
-                recirculate[c] = v[c] * gain;
                 channels[c][n] = v[c];
-            }
 
-            ringDelays.write (recirculate);
+            const auto gain = loopSettings.nextFeedback() * fade;
+            (SimdFloat8::load (v.data()) * SimdFloat8::broadcast (gain)).store (v.data());
+            ringDelays.write (v);
         }
 
         damping.snapToZero();

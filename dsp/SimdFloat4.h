@@ -23,6 +23,7 @@ struct SimdFloat4
     void store (float* p) const noexcept                     { _mm_storeu_ps (p, v); }
     friend SimdFloat4 operator+ (SimdFloat4 a, SimdFloat4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend SimdFloat4 operator* (SimdFloat4 a, SimdFloat4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend SimdFloat4 operator- (SimdFloat4 a, SimdFloat4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
 #elif LUMO_SIMD_NEON
     float32x4_t v;
 
@@ -32,6 +33,7 @@ struct SimdFloat4
     void store (float* p) const noexcept                     { vst1q_f32 (p, v); }
     friend SimdFloat4 operator+ (SimdFloat4 a, SimdFloat4 b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
     friend SimdFloat4 operator* (SimdFloat4 a, SimdFloat4 b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
+    friend SimdFloat4 operator- (SimdFloat4 a, SimdFloat4 b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
 #else
     float v[4];
 
@@ -41,6 +43,7 @@ struct SimdFloat4
     void store (float* p) const noexcept                     { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
     friend SimdFloat4 operator+ (SimdFloat4 a, SimdFloat4 b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } }; }
     friend SimdFloat4 operator* (SimdFloat4 a, SimdFloat4 b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } }; }
+    friend SimdFloat4 operator- (SimdFloat4 a, SimdFloat4 b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3] } }; }
 #endif
 
     SimdFloat4& operator+= (SimdFloat4 b) noexcept { return *this = *this + b; }
@@ -52,4 +55,18 @@ struct SimdFloat4
         store (lanes);
         return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
     }
+};
+
+/** Eight floats as two halves of four: one frame of the rings' eight channels. */
+struct SimdFloat8
+{
+    SimdFloat4 lo, hi;
+
+    static SimdFloat8 load (const float* p) noexcept   { return { SimdFloat4::load (p), SimdFloat4::load (p + 4) }; }
+    static SimdFloat8 broadcast (float x) noexcept     { return { SimdFloat4::broadcast (x), SimdFloat4::broadcast (x) }; }
+    void store (float* p) const noexcept               { lo.store (p); hi.store (p + 4); }
+
+    friend SimdFloat8 operator+ (SimdFloat8 a, SimdFloat8 b) noexcept { return { a.lo + b.lo, a.hi + b.hi }; }
+    friend SimdFloat8 operator- (SimdFloat8 a, SimdFloat8 b) noexcept { return { a.lo - b.lo, a.hi - b.hi }; }
+    friend SimdFloat8 operator* (SimdFloat8 a, SimdFloat8 b) noexcept { return { a.lo * b.lo, a.hi * b.hi }; }
 };
