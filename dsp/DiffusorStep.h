@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RandomSource.h"
+#include "SimdFloat4.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -39,8 +40,21 @@ public:
 
         auto random = RandomSource::create (RandomSource::Stream::polarityFlips);
 
-        for (auto& flip : polarityFlips)
+        std::array<bool, (size_t) numChannels> flips {};
+
+        for (auto& flip : flips)
             flip = random.nextBool();
+
+        setPolarityFlips (flips);
+    }
+
+    /** The outputs to invert. */
+    void setPolarityFlips (const std::array<bool, (size_t) numChannels>& flips) noexcept
+    {
+        polarityFlips = flips;
+
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            signs[i] = flips[i] ? SampleType (-1) : SampleType (1);
     }
 
     /** Sizes the delays for the largest delay that `maximumDelayRange` and
@@ -131,10 +145,8 @@ public:
         writeFrame = (writeFrame == 0 ? numFrames : writeFrame) - 1;
         std::copy (x.begin(), x.end(), base + (size_t) writeFrame * (size_t) numChannels);
 
-        mix (y);
-
-        for (size_t i = 0; i < (size_t) numChannels; ++i)
-            x[i] = polarityFlips[i] ? -y[i] : y[i];
+        // Mixed, then inverted where the signs say (a product with -1 or 1 is exact).
+        (hadamard8 (SimdFloat8::load (y.data()), hadamardScale) * SimdFloat8::load (signs.data())).store (x.data());
     }
 
     /** The Sylvester-ordered Hadamard matrix of order 8, scaled to be orthonormal,
@@ -170,10 +182,12 @@ public:
     float maximumRingDelay = 12.0f;
     std::array<int, (size_t) numChannels> delayTimes {};
     std::array<int, (size_t) numChannels> maximumDelays {}; // the largest delay each channel is sized for
-    std::array<bool, (size_t) numChannels> polarityFlips {};
+    std::array<bool, (size_t) numChannels> polarityFlips {}; // set through setPolarityFlips
     float spreadFactor = 0.04f;
 
 private:
+    std::array<SampleType, (size_t) numChannels> signs { 1, 1, 1, 1, 1, 1, 1, 1 };
+
     /** The channels' delays in frames of all eight channels, with one write position. */
     std::vector<SampleType> buffer;
     int numFrames = 0;

@@ -8,6 +8,8 @@
  #define LUMO_SIMD_NEON 1
 #endif
 
+#include <array>
+
 /** Four floats side by side: SSE2 on x86-64, NEON on ARM, plain code elsewhere.
     Unlike juce::dsp::SIMDRegister it loads from and stores to unaligned
     addresses. Every operation is a separate multiply or add (never a fused
@@ -48,6 +50,20 @@ struct SimdFloat4
 
     SimdFloat4& operator+= (SimdFloat4 b) noexcept { return *this = *this + b; }
 
+    /** The lanes a, b, c, d of this register, in that order. */
+    template <int a, int b, int c, int d>
+    SimdFloat4 shuffle() const noexcept
+    {
+       #if LUMO_SIMD_SSE2
+        return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (d, c, b, a)) };
+       #else
+        float lanes[4];
+        store (lanes);
+        const float picked[4] { lanes[a], lanes[b], lanes[c], lanes[d] };
+        return load (picked);
+       #endif
+    }
+
     /** (lane 0 + lane 1) + (lane 2 + lane 3). */
     float sum() const noexcept
     {
@@ -70,3 +86,23 @@ struct SimdFloat8
     friend SimdFloat8 operator- (SimdFloat8 a, SimdFloat8 b) noexcept { return { a.lo - b.lo, a.hi - b.hi }; }
     friend SimdFloat8 operator* (SimdFloat8 a, SimdFloat8 b) noexcept { return { a.lo * b.lo, a.hi * b.hi }; }
 };
+
+/** The Sylvester-ordered Hadamard matrix of order 8 on one frame, scaled by `scale`,
+    as three stages of butterflies: (x0 +- x1, x2 +- x3, ...), then pairs of
+    those, then the two halves. Every output is the same sum of the same terms as
+    the written-out butterflies, so the result does not depend on the path. */
+inline SimdFloat8 hadamard8 (SimdFloat8 x, float scale) noexcept
+{
+    const auto plusMinus = SimdFloat4::load (std::array<float, 4> { 1.0f, -1.0f, 1.0f, -1.0f }.data());
+    const auto plusPlusMinusMinus = SimdFloat4::load (std::array<float, 4> { 1.0f, 1.0f, -1.0f, -1.0f }.data());
+
+    const auto half = [&] (SimdFloat4 h)
+    {
+        const auto ab = h.shuffle<0, 0, 2, 2>() + h.shuffle<1, 1, 3, 3>() * plusMinus;        // a0, b0, a1, b1
+        return ab.shuffle<0, 1, 0, 1>() + ab.shuffle<2, 3, 2, 3>() * plusPlusMinusMinus;       // u, s, p, m
+    };
+
+    const auto lo = half (x.lo), hi = half (x.hi);
+    const auto k = SimdFloat4::broadcast (scale);
+    return { (lo + hi) * k, (lo - hi) * k };
+}

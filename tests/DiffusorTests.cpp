@@ -33,7 +33,7 @@ namespace
 
         d.setDelayTimes ({});
 
-        d.polarityFlips.fill (false);
+        d.setPolarityFlips ({});
         return d;
     }
 }
@@ -70,8 +70,12 @@ TEST (Diffusor, ProcessKeepsEnergyWhateverTheSignsAndDelays)
     {
         auto d = pureMix();
 
-        for (auto& flip : d.polarityFlips)
+        std::array<bool, 8> flips {};
+
+        for (auto& flip : flips)
             flip = random.nextBool();
+
+        d.setPolarityFlips (flips);
 
         Frame x {};
 
@@ -218,4 +222,26 @@ TEST (Diffusor, AFixedSeedRepeatsTheDrawsAndTheSystemSeedDoesNot)
 
     // 400 possible jitters per channel: eight equal draws by chance are out of the question.
     EXPECT_NE (draw().first, draw().first);
+}
+
+TEST (Diffusor, TheVectorMixGivesTheButterfliesToTheBit)
+{
+    juce::Random random (77);
+
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        Frame x {};
+
+        for (auto& v : x)
+            v = (random.nextFloat() * 2.0f - 1.0f) * std::pow (10.0f, (float) random.nextInt (12) - 6.0f);
+
+        auto written = x;
+        Diffusor::mix (written);
+
+        Frame vector {};
+        hadamard8 (SimdFloat8::load (x.data()), Diffusor::hadamardScale).store (vector.data());
+
+        for (size_t i = 0; i < 8; ++i)
+            ASSERT_EQ (vector[i], written[i]) << "trial " << trial << ", output " << i;
+    }
 }
