@@ -6,7 +6,7 @@
 #include "AlgorithmFactory.h"
 #include "Delay.h"
 #include "SidechainCompressor.h"
-#include "TiltFilter.h"
+#include "ToneStage.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -58,11 +58,6 @@ public:
         ducker.setRatio (1.0f);
         ducker.setAttack (1.0f);
         ducker.setRelease (100.0f);
-
-        // Topology-preserving first-order filters: their state keeps its meaning
-        // while the corner glides, so a moving cut-off does not click.
-        highCut.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
-        lowCut.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
 
         mixer.reset();
 
@@ -118,9 +113,7 @@ public:
         for (auto& algorithm : algorithms)
             algorithm->reset();
 
-        highCut.reset();
-        lowCut.reset();
-        tiltFilter.reset();
+        toneStage.reset();
         mixer.reset();
         ducker.reset();
 
@@ -275,9 +268,9 @@ private:
 
     void applyToneSettings()
     {
-        highCut.setCutoffFrequency ((SampleType) highCutHz.getCurrentValue());
-        lowCut.setCutoffFrequency ((SampleType) lowCutHz.getCurrentValue());
-        tiltFilter.updateTilt (tiltAmount.getCurrentValue());
+        toneStage.setHighCut ((float) highCutHz.getCurrentValue());
+        toneStage.setLowCut ((float) lowCutHz.getCurrentValue());
+        toneStage.setTilt (tiltAmount.getCurrentValue());
     }
 
     /** Tilt, high cut and low cut. While a setting glides, the block is taken
@@ -286,10 +279,7 @@ private:
     {
         if (! (highCutHz.isSmoothing() || lowCutHz.isSmoothing() || tiltAmount.isSmoothing()))
         {
-            juce::dsp::ProcessContextReplacing<SampleType> context (block);
-            tiltFilter.process (context);
-            highCut.process (context);
-            lowCut.process (context);
+            toneStage.process (block);
             return;
         }
 
@@ -302,10 +292,7 @@ private:
             applyToneSettings();
 
             auto part = block.getSubBlock (start, length);
-            juce::dsp::ProcessContextReplacing<SampleType> context (part);
-            tiltFilter.process (context);
-            highCut.process (context);
-            lowCut.process (context);
+            toneStage.process (part);
         }
     }
 
@@ -336,9 +323,7 @@ private:
         for (auto& algorithm : algorithms)
             algorithm->prepare (spec);
 
-        highCut.prepare (spec);
-        lowCut.prepare (spec);
-        tiltFilter.prepare (spec);
+        toneStage.prepare (spec);
         ducker.prepare (spec);
 
         for (auto& channel : dryBuffer)
@@ -635,9 +620,7 @@ private:
     bool initialised = false;
     size_t defaultAlgorithm = 0;
     std::vector<std::unique_ptr<Algorithm>> algorithms;
-    juce::dsp::FirstOrderTPTFilter<SampleType> highCut;
-    juce::dsp::FirstOrderTPTFilter<SampleType> lowCut;
-    TiltFilter tiltFilter;
+    ToneStage toneStage;
     SidechainCompressor ducker;
     juce::dsp::ProcessSpec spec { 44100.0, 0, 2 };
     ParameterRangeValues rangeValues;
