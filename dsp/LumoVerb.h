@@ -463,8 +463,8 @@ private:
 
                 for (size_t i = 0; i < numSamples; ++i)
                 {
-                    samples[i] = line.processSample (samples[i]);
-                    line.setDelaySamples (preDelaySamples[i]);
+                    samples[i] = line.processSampleDirect (samples[i]);
+                    line.setDelaySamplesDirect (preDelaySamples[i]);
                 }
             }
         }
@@ -476,7 +476,7 @@ private:
                 auto& line = preDelay[c];
 
                 for (size_t i = 0; i < numSamples; ++i)
-                    samples[i] = line.processSample (samples[i]);
+                    samples[i] = line.processSampleDirect (samples[i]);
             }
         }
     }

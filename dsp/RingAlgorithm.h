@@ -270,7 +270,7 @@ protected:
     void delayRightChannel (SampleType* samples, size_t numSamples) noexcept
     {
         for (size_t n = 0; n < numSamples; ++n)
-            samples[n] = rightOffsetDelay.processSample (samples[n]);
+            samples[n] = rightOffsetDelay.processSampleDirect (samples[n]);
     }
 
 private:
