@@ -38,7 +38,7 @@ class LumoVerb
 public:
     using Algorithm = AbstractAlgorithm<SampleType, 2, 8, 8>;
 
-    using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (int, std::shared_ptr<LumoVerbParameterHandler>, const ParameterRangeValues::ValueSet&)>;
+    using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (int, std::shared_ptr<LumoVerbParameterHandler>, const AlgorithmRanges&)>;
 
     static constexpr size_t internalBlockLength = Algorithm::internalBlockLength;
     static constexpr double preDelayGlideSeconds = 0.3;
@@ -61,14 +61,17 @@ public:
 
         mixer.reset();
 
+        for (int index = 0; index < 4; ++index)
+            tiltDefaults[(size_t) index] = ParameterRangeValues::rangesOf (*rangeValues.forAlgorithmIndex (index)).tiltDefault;
+
         if (edition.plateOnly)
         {
-            algorithms.push_back (makeAlgorithm (2, parameterHandler, rangeValues.plateValues));
+            algorithms.push_back (makeAlgorithm (2, parameterHandler, ParameterRangeValues::rangesOf (rangeValues.plateValues)));
         }
         else
         {
             for (int index = 0; index < 4; ++index)
-                algorithms.push_back (makeAlgorithm (index, parameterHandler, *rangeValues.forAlgorithmIndex (index)));
+                algorithms.push_back (makeAlgorithm (index, parameterHandler, ParameterRangeValues::rangesOf (*rangeValues.forAlgorithmIndex (index))));
 
             parameterHandler->addParameter (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "algorithm", 1 },
                                                                                            "algorithm",
@@ -405,8 +408,7 @@ private:
         });
 
         // The tilt knob's centre means each algorithm's own neutral tilt.
-        const auto* set = rangeValues.forAlgorithmIndex ((int) selectedAlgorithm);
-        const auto tiltDefault = ParameterRangeValues::get (*set, "tilt_default");
+        const auto tiltDefault = tiltDefaults[std::min (selectedAlgorithm, tiltDefaults.size() - 1)];
 
         handler.addUpdateFunction ("tilt", [this, tiltDefault] (float v)
         {
@@ -624,6 +626,7 @@ private:
     SidechainCompressor ducker;
     juce::dsp::ProcessSpec spec { 44100.0, 0, 2 };
     ParameterRangeValues rangeValues;
+    std::array<float, 4> tiltDefaults {}; // each algorithm's neutral tilt, by algorithm index
     std::array<std::vector<SampleType>, 2> dryBuffer;
     juce::dsp::DryWetMixer<SampleType> mixer;
     std::vector<SampleType> preDelaySamples;

@@ -46,14 +46,14 @@ public:
         return v;
     }
 
-    Plate (std::shared_ptr<LumoVerbParameterHandler> handler, const ParameterRangeValues::ValueSet& values)
+    Plate (std::shared_ptr<LumoVerbParameterHandler> handler, const AlgorithmRanges& values)
         : Rings (std::move (handler), values, voicing())
     {
         impulseBuffers[0] = impulseLoader.loadedImpulse;
         this->internalBlock = this->internalBlock.getSubBlock (0, plateBlockSize);
         this->earlyGain = SampleType (0.8) * plateGainScale * this->outputLevel;
         this->tailGain = SampleType (1.0) * plateGainScale * this->outputLevel;
-        characterDefault = (SampleType) ParameterRangeValues::get (this->rangeValues, "character");
+        characterDefault = (SampleType) values.characterDefault;
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec) override
