@@ -1,19 +1,18 @@
 #pragma once
 
 #include "AbstractAlgorithm.h"
+#include "AlgorithmRanges.h"
 #include "Delay.h"
 #include "DiffusionRing.h"
 #include "EarlyRefDiffRing.h"
 #include "RingVoicing.h"
 
 #include "../shared/FloatCompare.h"
-#include "AlgorithmRanges.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 /** The structure that Hall, Room and Ambience share (and the Plate builds on):
 
