@@ -13,7 +13,7 @@
 template <typename SampleType>
 std::unique_ptr<AbstractAlgorithm<SampleType, 2, 8, 8>> createAlgorithm (int index,
                                                                         std::shared_ptr<LumoVerbParameterHandler> handler,
-                                                                        const ParameterRangeValues::ValueSet& rangeValues)
+                                                                        const AlgorithmRanges& rangeValues)
 {
     switch (index)
     {

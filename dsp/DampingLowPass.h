@@ -1,9 +1,12 @@
 #pragma once
 
+#include "SimdFloat4.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 /** The rings' first-order feedback low-pass for all their channels at once.
     It computes exactly what juce's IIR filter computes for a first-order
@@ -26,6 +29,16 @@ struct DampingLowPass
     {
         const auto y = (b0 * x) + state[channel];
         state[channel] = (b1 * x) - (a1 * y);
+        return y;
+    }
+
+    /** All eight channels of one sample at once, with the same arithmetic per channel. */
+    SimdFloat8 processFrame (SimdFloat8 x) noexcept
+    {
+        static_assert (numChannels == 8 && std::is_same_v<SampleType, float>, "one frame is eight floats");
+
+        const auto y = (SimdFloat8::broadcast (b0) * x) + SimdFloat8::load (state.data());
+        ((SimdFloat8::broadcast (b1) * x) - (SimdFloat8::broadcast (a1) * y)).store (state.data());
         return y;
     }
 

@@ -6,6 +6,18 @@
 #include <cmath>
 #include <memory>
 
+/** std::floor for a float, without the library call that it becomes on a
+    plain SSE2 target: the same value for every input (beyond 2^23 every float
+    is whole already; NaN and infinities go to std::floor). */
+inline float floorOf (float x) noexcept
+{
+    if (! (std::abs (x) < 8388608.0f))
+        return std::floor (x);
+
+    const auto t = (float) (int) x;
+    return t > x ? t - 1.0f : t;
+}
+
 /** Owner of one delay line: sets its delay from a real number of samples,
     kept inside the buffer. */
 template <typename SampleType>
@@ -32,7 +44,7 @@ public:
         so a delay set while audio runs never grows the buffer. */
     void setDelaySamples (float samples) noexcept
     {
-        const auto whole = std::floor (samples);
+        const auto whole = floorOf (samples);
         auto n = std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0;
         const auto size = delayLine->size();
 
@@ -84,7 +96,7 @@ public:
         buffer, so the line's growth check can be skipped. */
     void setDelaySamplesDirect (float samples) noexcept
     {
-        const auto whole = std::floor (samples);
+        const auto whole = floorOf (samples);
         auto n = std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0;
         const auto size = this->line->size();
 

@@ -3,6 +3,7 @@
 #include "Delay.h"
 #include "BlockSilence.h"
 #include "FeedbackLaw.h"
+#include "FrameDelay.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
 #include "EndlessLevelRegulator.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 /** The late tail: an eight-channel feedback delay network. Each channel runs
     through its own ring delay, the diffusor mixes the eight delayed signals,
@@ -34,6 +36,7 @@ template <typename SampleType, size_t numChannels>
 class DiffusionRing
 {
     static_assert (numChannels == 8, "the ring uses the eight-channel diffusor");
+    static_assert (std::is_same_v<SampleType, float>, "the ring works on frames of eight floats");
 
 public:
     using Frame = std::array<SampleType, numChannels>;
@@ -51,10 +54,6 @@ public:
         : blockSize (blockSizeToUse),
           maximumModulationIntensity (maximumModulation)
     {
-        for (size_t i = 0; i < numChannels; ++i)
-            delays[i] = i < plainDelayCount ? static_cast<AbstractDelay<SampleType>*> (&plainDelays[i])
-                                            : &modulatedDelays[i - plainDelayCount];
-
         // One shared first-order coefficient set, rewritten in place on updates
         // so that a damping change never allocates.
         dampingCoefficients = new juce::dsp::IIR::Coefficients<SampleType> (1, 0, 1, 0);
@@ -90,14 +89,10 @@ public:
         diffusor.setMaximumRingDelay (std::trunc (maximumDelay) + 1.0f);
 
         const auto m1 = maximumDelay + 1.0f;
+        plainDelays.setMaximumDelay ((int) std::trunc (m1));
 
-        for (size_t i = 0; i < numChannels; ++i)
-        {
-            const auto isModulated = i >= plainDelayCount;
-            const auto longest = isModulated ? (int) std::trunc ((maximumModulationIntensity + 1.0f) * m1)
-                                             : (int) std::trunc (m1);
-            delays[i]->setMaximumDelay (longest);
-        }
+        for (auto& delay : modulatedDelays)
+            delay.setMaximumDelay ((int) std::trunc ((maximumModulationIntensity + 1.0f) * m1));
     }
 
     /** Sizes the diffusor for ranges up to `maximumRange` samples. Allocates. */
@@ -214,15 +209,18 @@ public:
             const auto fade = lengths.next (apply);
             const auto intensity = loopSettings.nextIntensity();
 
+            // Damping and the new input, all eight channels at once.
             for (size_t j = 0; j < numChannels; ++j)
-            {
-                const auto state = feedbackState[j];
-                const auto damped = damping.processSample (j, state);
-                x[j] = damped * intensity + (SampleType (1) - intensity) * state + channels[j][n];
-            }
+                x[j] = channels[j][n];
 
-            for (size_t j = 0; j < plainDelayCount; ++j)
-                x[j] = plainDelays[j].processSampleDirect (x[j]);
+            const auto state = SimdFloat8::load (feedbackState.data());
+            const auto damped = damping.processFrame (state);
+            ((damped * SimdFloat8::broadcast (intensity)) + (SimdFloat8::broadcast (SampleType (1) - intensity) * state)
+                + SimdFloat8::load (x.data())).store (x.data());
+
+            std::copy (x.begin(), x.begin() + (long) plainDelayCount, plainFrame.begin());
+            plainDelays.write (plainFrame);
+            std::copy (plainDelays.read(), plainDelays.read() + plainDelayCount, x.begin());
 
             for (size_t j = plainDelayCount; j < numChannels; ++j)
                 x[j] = modulatedDelays[j - plainDelayCount].processSampleDirect (x[j]);
@@ -230,12 +228,10 @@ public:
             diffusor.process (x);
 
             const auto gain = loopSettings.nextFeedback() * fade * regulation;
+            (SimdFloat8::load (x.data()) * SimdFloat8::broadcast (gain)).store (feedbackState.data());
 
             for (size_t c = 0; c < numChannels; ++c)
-            {
-                feedbackState[c] = x[c] * gain;
                 channels[c][n] = x[c];
-            }
 
             if (endless)
                 for (size_t c = 0; c < numChannels; ++c)
@@ -264,11 +260,13 @@ public:
     {
         damping.reset();
 
-        for (auto& delay : delays)
-            delay->clear();
+        plainDelays.clear();
 
         for (auto& delay : modulatedDelays)
+        {
+            delay.clear();
             delay.line->lastOutput = SampleType (0);
+        }
 
         diffusor.reset();
         feedbackState.fill (SampleType (0));
@@ -303,9 +301,8 @@ public:
     size_t blockSize = 0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
-    std::array<Delay<SampleType>, plainDelayCount> plainDelays;
-    std::array<FractionalDelay<SampleType>, modulatedDelayCount> modulatedDelays;
-    std::array<AbstractDelay<SampleType>*, numChannels> delays {}; // all eight in channel order, pointing at the two above
+    FrameDelay<SampleType, plainDelayCount> plainDelays;   // channels 0 to 5, all of the ring delay's length
+    std::array<FractionalDelay<SampleType>, modulatedDelayCount> modulatedDelays; // channels 6 and 7, swept
     DiffusorStep<SampleType, (int) numChannels> diffusor;
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::sine> sineLfo;
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::cosine> cosineLfo;
@@ -359,8 +356,8 @@ private:
     {
         diffusor.setRingDelay (std::trunc (d));
 
-        for (size_t i = 0; i < plainDelayCount; ++i)
-            plainDelays[i].setDelaySamples (d);
+        const auto whole = std::floor (d);
+        plainDelays.setDelay (std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0);
 
         updateLfoDepths();
 
@@ -420,6 +417,7 @@ private:
     float appliedModulationBase = 0.0f;
 
     Frame feedbackState {};
+    typename FrameDelay<SampleType, plainDelayCount>::Frame plainFrame {};
     RingChangeFade<SampleType> lengths;
     LoopSettingsRamp<SampleType> loopSettings;
     EndlessLevelRegulator endlessRegulator;

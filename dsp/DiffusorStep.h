@@ -1,13 +1,14 @@
 #pragma once
 
-#include "DelayLine.h"
 #include "RandomSource.h"
+#include "SimdFloat4.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 /** The mixing stage of the reverb rings: every channel is delayed by its own
     short delay, the eight results are mixed by an orthonormal 8 x 8 Hadamard
@@ -39,23 +40,36 @@ public:
 
         auto random = RandomSource::create (RandomSource::Stream::polarityFlips);
 
-        for (auto& flip : polarityFlips)
+        std::array<bool, (size_t) numChannels> flips {};
+
+        for (auto& flip : flips)
             flip = random.nextBool();
+
+        setPolarityFlips (flips);
     }
 
-    /** Sizes each line for the largest delay that `maximumDelayRange` and
-        `maximumRingDelay` allow. Allocates when a line grows. */
+    /** The outputs to invert. */
+    void setPolarityFlips (const std::array<bool, (size_t) numChannels>& flips) noexcept
+    {
+        polarityFlips = flips;
+
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            signs[i] = flips[i] ? SampleType (-1) : SampleType (1);
+    }
+
+    /** Sizes the delays for the largest delay that `maximumDelayRange` and
+        `maximumRingDelay` allow each channel. Allocates when the buffer grows. */
     void refreshMaximumDelayRangeSize()
     {
+        int frames = 3;
+
         for (int i = 0; i < numChannels; ++i)
         {
-            const auto m = maximumDelayFor (i);
-            auto& line = delayLines[(size_t) i];
-
-            line.maximumDelay = m;
-            line.buffer.resize ((size_t) std::max (m + 2, 3), SampleType (0));
-            line.writePosition = std::min (line.writePosition, line.size() - 1);
+            maximumDelays[(size_t) i] = maximumDelayFor (i);
+            frames = std::max (frames, maximumDelays[(size_t) i] + 2);
         }
+
+        resizeFrames (frames);
     }
 
     /** Sizes the lines for diffusor ranges up to `samples`. Allocates when a line grows. */
@@ -99,26 +113,40 @@ public:
             const auto jitter = std::max (jitterRange > 0 ? random.nextInt (jitterRange) : 0, 1);
 
             delayTimes[(size_t) i] = base + offset + jitter;
-            delayLines[(size_t) i].setDelay ({ delayTimes[(size_t) i], 0.0f });
         }
+
+        fitDelayTimes();
     }
 
-    /** One sample of every channel, in place. */
+    /** Sets the channels' delays directly (a drawn set is replaced until the next refresh). */
+    void setDelayTimes (const std::array<int, (size_t) numChannels>& times)
+    {
+        delayTimes = times;
+        fitDelayTimes();
+    }
+
+    /** One sample of every channel, in place. Each channel reads its delayed
+        sample before the new one is written, so it is `delayTimes` + 1 samples late. */
     void process (Frame& x) noexcept
     {
+        auto* base = buffer.data();
+        Frame y;
+
         for (size_t i = 0; i < (size_t) numChannels; ++i)
         {
-            auto& line = delayLines[i];
-            const auto y = line.get();
-            line.write (x[i]);
-            x[i] = y;
+            auto frame = writeFrame + delayTimes[i];
+
+            if (frame >= numFrames)
+                frame -= numFrames;
+
+            y[i] = base[(size_t) frame * (size_t) numChannels + i];
         }
 
-        mix (x);
+        writeFrame = (writeFrame == 0 ? numFrames : writeFrame) - 1;
+        std::copy (x.begin(), x.end(), base + (size_t) writeFrame * (size_t) numChannels);
 
-        for (size_t i = 0; i < (size_t) numChannels; ++i)
-            if (polarityFlips[i])
-                x[i] = -x[i];
+        // Mixed, then inverted where the signs say (a product with -1 or 1 is exact).
+        (hadamard8 (SimdFloat8::load (y.data()), hadamardScale) * SimdFloat8::load (signs.data())).store (x.data());
     }
 
     /** The Sylvester-ordered Hadamard matrix of order 8, scaled to be orthonormal,
@@ -145,20 +173,54 @@ public:
 
     void reset() noexcept
     {
-        for (auto& line : delayLines)
-            line.clear();
+        std::fill (buffer.begin(), buffer.end(), SampleType (0));
     }
 
     int delayRange = 16;
     int maximumDelayRange = 32;
     float ringDelay = 10.0f;
     float maximumRingDelay = 12.0f;
-    std::array<DelayLine<SampleType>, (size_t) numChannels> delayLines;
     std::array<int, (size_t) numChannels> delayTimes {};
-    std::array<bool, (size_t) numChannels> polarityFlips {};
+    std::array<int, (size_t) numChannels> maximumDelays {}; // the largest delay each channel is sized for
+    std::array<bool, (size_t) numChannels> polarityFlips {}; // set through setPolarityFlips
     float spreadFactor = 0.04f;
 
 private:
+    std::array<SampleType, (size_t) numChannels> signs { 1, 1, 1, 1, 1, 1, 1, 1 };
+
+    /** The channels' delays in frames of all eight channels, with one write position. */
+    std::vector<SampleType> buffer;
+    int numFrames = 0;
+    int writeFrame = 0;
+
+    /** A new length clears the delays (allocates when it grows). */
+    void resizeFrames (int frames)
+    {
+        if (frames == numFrames)
+            return;
+
+        numFrames = frames;
+        buffer.assign ((size_t) frames * (size_t) numChannels, SampleType (0));
+        writeFrame = 0;
+    }
+
+    /** A delay beyond the sized maximum grows the buffer, as the owners size them in advance. */
+    void fitDelayTimes()
+    {
+        int frames = numFrames;
+
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+        {
+            if (delayTimes[i] >= maximumDelays[i])
+            {
+                maximumDelays[i] = delayTimes[i] + 1;
+                frames = std::max (frames, delayTimes[i] + 3);
+            }
+        }
+
+        resizeFrames (frames);
+    }
+
     int maximumDelayFor (int channel) const noexcept
     {
         return (int) std::trunc ((float) maximumDelayRange * (float) (channel + 1) / 8.0f)

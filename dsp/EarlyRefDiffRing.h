@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DelayLine.h"
+#include "FrameDelay.h"
 #include "BlockSilence.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 /** The early reflections: the input goes straight into a diffusor, whose
     output is the ring's output; the same output, scaled by the feedback gain,
@@ -26,6 +27,7 @@ template <typename SampleType, size_t numChannels>
 class EarlyRefDiffRing
 {
     static_assert (numChannels == 8, "the ring uses the eight-channel diffusor");
+    static_assert (std::is_same_v<SampleType, float>, "the ring works on frames of eight floats");
 
 public:
     using Frame = std::array<SampleType, numChannels>;
@@ -67,10 +69,7 @@ public:
     {
         diffusor.setMaximumRingDelay (std::trunc (maximumDelay) + 1.0f);
 
-        const auto longest = (int) std::trunc (maximumDelay + 1.0f);
-
-        for (auto& line : delayLines)
-            line.setMaximumDelay (longest);
+        ringDelays.setMaximumDelay ((int) std::trunc (maximumDelay + 1.0f));
     }
 
     /** Sizes the diffusor for ranges up to `maximumRange` samples. Allocates. */
@@ -138,22 +137,23 @@ public:
             const auto fade = lengths.next (apply);
             const auto intensity = loopSettings.nextIntensity();
 
+            // Damping of what comes back and the new input, all eight channels at once.
             for (size_t c = 0; c < numChannels; ++c)
-            {
-                const auto recirculated = delayLines[c].get();
-                const auto damped = damping.processSample (c, recirculated);
-                v[c] = damped * intensity + recirculated * (SampleType (1) - intensity) + channels[c][n];
-            }
+                v[c] = channels[c][n];
+
+            const auto recirculated = SimdFloat8::load (ringDelays.read());
+            const auto damped = damping.processFrame (recirculated);
+            ((damped * SimdFloat8::broadcast (intensity)) + (recirculated * SimdFloat8::broadcast (SampleType (1) - intensity))
+                + SimdFloat8::load (v.data())).store (v.data());
 
             diffusor.process (v);
 
-            const auto gain = loopSettings.nextFeedback() * fade;
-
             for (size_t c = 0; c < numChannels; ++c)
-            {
-                delayLines[c].write (v[c] * gain);
                 channels[c][n] = v[c];
-            }
+
+            const auto gain = loopSettings.nextFeedback() * fade;
+            (SimdFloat8::load (v.data()) * SimdFloat8::broadcast (gain)).store (v.data());
+            ringDelays.write (v);
         }
 
         damping.snapToZero();
@@ -163,9 +163,7 @@ public:
     {
         damping.reset();
 
-        for (auto& line : delayLines)
-            line.clear();
-
+        ringDelays.clear();
         diffusor.reset();
         lengths.silence();
     }
@@ -192,7 +190,7 @@ public:
     size_t blockSize = 0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
-    std::array<DelayLine<SampleType>, numChannels> delayLines;
+    FrameDelay<SampleType, numChannels> ringDelays; // all eight ring delays have the same length
     DiffusorStep<SampleType, (int) numChannels> diffusor;
 
 private:
@@ -203,12 +201,7 @@ private:
         diffusor.setRingDelay (std::trunc (d));
 
         const auto whole = std::isfinite (d) ? std::floor (d) : 0.0f;
-
-        for (auto& line : delayLines)
-        {
-            const auto n = juce::jlimit (0, std::max (line.size() - 3, 0), (int) juce::jlimit (0.0f, 1.0e9f, whole));
-            line.setDelay ({ n, d - whole });
-        }
+        ringDelays.setDelay ((int) juce::jlimit (0.0f, 1.0e9f, whole));
     }
 
     void applyLengths (bool newDelay, bool newRange, float delay, float range)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "DotProduct.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
+#include <type_traits>
 #include <vector>
 
 /** Halves the sample rate without folding what lies above the new Nyquist
@@ -55,8 +58,13 @@ public:
         for (auto& c : coefficients)
             c = (SampleType) ((double) c / sum);
 
+        // Zeros to a multiple of four taps, for the vector sum; the history
+        // holds every sample twice plus the few that the padding reads.
+        numTaps = (size_t) length;
+        coefficients.resize ((numTaps + 3) / 4 * 4, SampleType (0));
+
         for (auto& h : history)
-            h.assign (2 * (size_t) length, SampleType (0));
+            h.assign (2 * numTaps + 4, SampleType (0));
 
         reset();
     }
@@ -73,7 +81,9 @@ public:
         filtered one. */
     void process (size_t channel, const SampleType* input, SampleType* output, size_t numOutputs) noexcept
     {
-        const auto length = coefficients.size();
+        static_assert (std::is_same_v<SampleType, float>, "the vector sum is over floats");
+
+        const auto length = numTaps;
         auto& h = history[channel];
         auto write = positions[channel];
 
@@ -86,29 +96,21 @@ public:
                 h[write] = h[write + length] = input[2 * k + j];
 
                 if (j == 0)
-                {
-                    const auto* x = h.data() + write;
-                    SampleType y = 0;
-
-                    for (size_t i = 0; i < length; ++i)
-                        y += coefficients[i] * x[i];
-
-                    output[k] = y;
-                }
+                    output[k] = dotProduct (coefficients.data(), h.data() + write, (int) coefficients.size());
             }
         }
 
         positions[channel] = write;
     }
 
-    size_t getLength() const noexcept { return coefficients.size(); }
+    size_t getLength() const noexcept { return numTaps; }
 
     /** Gain in dB of the filter at a frequency, for checks. */
     double responseDb (double hz, double sampleRate) const
     {
         std::complex<double> sum;
 
-        for (size_t i = 0; i < coefficients.size(); ++i)
+        for (size_t i = 0; i < numTaps; ++i)
             sum += (double) coefficients[i] * std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * (double) i / sampleRate);
 
         return 20.0 * std::log10 (std::max (std::abs (sum), 1.0e-15));
@@ -128,7 +130,8 @@ private:
         return sum;
     }
 
-    std::vector<SampleType> coefficients;
+    std::vector<SampleType> coefficients; // padded with zeros to a multiple of four
+    size_t numTaps = 0;
     std::array<std::vector<SampleType>, maxChannels> history;
     std::array<size_t, maxChannels> positions {};
 };

@@ -6,7 +6,7 @@
 #include "AlgorithmFactory.h"
 #include "Delay.h"
 #include "SidechainCompressor.h"
-#include "TiltFilter.h"
+#include "ToneStage.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -38,7 +38,7 @@ class LumoVerb
 public:
     using Algorithm = AbstractAlgorithm<SampleType, 2, 8, 8>;
 
-    using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (int, std::shared_ptr<LumoVerbParameterHandler>, const ParameterRangeValues::ValueSet&)>;
+    using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (int, std::shared_ptr<LumoVerbParameterHandler>, const AlgorithmRanges&)>;
 
     static constexpr size_t internalBlockLength = Algorithm::internalBlockLength;
     static constexpr double preDelayGlideSeconds = 0.3;
@@ -59,21 +59,19 @@ public:
         ducker.setAttack (1.0f);
         ducker.setRelease (100.0f);
 
-        // Topology-preserving first-order filters: their state keeps its meaning
-        // while the corner glides, so a moving cut-off does not click.
-        highCut.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
-        lowCut.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
-
         mixer.reset();
+
+        for (int index = 0; index < 4; ++index)
+            tiltDefaults[(size_t) index] = ParameterRangeValues::rangesOf (*rangeValues.forAlgorithmIndex (index)).tiltDefault;
 
         if (edition.plateOnly)
         {
-            algorithms.push_back (makeAlgorithm (2, parameterHandler, rangeValues.plateValues));
+            algorithms.push_back (makeAlgorithm (2, parameterHandler, ParameterRangeValues::rangesOf (rangeValues.plateValues)));
         }
         else
         {
             for (int index = 0; index < 4; ++index)
-                algorithms.push_back (makeAlgorithm (index, parameterHandler, *rangeValues.forAlgorithmIndex (index)));
+                algorithms.push_back (makeAlgorithm (index, parameterHandler, ParameterRangeValues::rangesOf (*rangeValues.forAlgorithmIndex (index))));
 
             parameterHandler->addParameter (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "algorithm", 1 },
                                                                                            "algorithm",
@@ -118,9 +116,7 @@ public:
         for (auto& algorithm : algorithms)
             algorithm->reset();
 
-        highCut.reset();
-        lowCut.reset();
-        tiltFilter.reset();
+        toneStage.reset();
         mixer.reset();
         ducker.reset();
 
@@ -275,9 +271,9 @@ private:
 
     void applyToneSettings()
     {
-        highCut.setCutoffFrequency ((SampleType) highCutHz.getCurrentValue());
-        lowCut.setCutoffFrequency ((SampleType) lowCutHz.getCurrentValue());
-        tiltFilter.updateTilt (tiltAmount.getCurrentValue());
+        toneStage.setHighCut ((float) highCutHz.getCurrentValue());
+        toneStage.setLowCut ((float) lowCutHz.getCurrentValue());
+        toneStage.setTilt (tiltAmount.getCurrentValue());
     }
 
     /** Tilt, high cut and low cut. While a setting glides, the block is taken
@@ -286,10 +282,7 @@ private:
     {
         if (! (highCutHz.isSmoothing() || lowCutHz.isSmoothing() || tiltAmount.isSmoothing()))
         {
-            juce::dsp::ProcessContextReplacing<SampleType> context (block);
-            tiltFilter.process (context);
-            highCut.process (context);
-            lowCut.process (context);
+            toneStage.process (block);
             return;
         }
 
@@ -302,10 +295,7 @@ private:
             applyToneSettings();
 
             auto part = block.getSubBlock (start, length);
-            juce::dsp::ProcessContextReplacing<SampleType> context (part);
-            tiltFilter.process (context);
-            highCut.process (context);
-            lowCut.process (context);
+            toneStage.process (part);
         }
     }
 
@@ -336,9 +326,7 @@ private:
         for (auto& algorithm : algorithms)
             algorithm->prepare (spec);
 
-        highCut.prepare (spec);
-        lowCut.prepare (spec);
-        tiltFilter.prepare (spec);
+        toneStage.prepare (spec);
         ducker.prepare (spec);
 
         for (auto& channel : dryBuffer)
@@ -420,8 +408,7 @@ private:
         });
 
         // The tilt knob's centre means each algorithm's own neutral tilt.
-        const auto* set = rangeValues.forAlgorithmIndex ((int) selectedAlgorithm);
-        const auto tiltDefault = ParameterRangeValues::get (*set, "tilt_default");
+        const auto tiltDefault = tiltDefaults[std::min (selectedAlgorithm, tiltDefaults.size() - 1)];
 
         handler.addUpdateFunction ("tilt", [this, tiltDefault] (float v)
         {
@@ -478,8 +465,8 @@ private:
 
                 for (size_t i = 0; i < numSamples; ++i)
                 {
-                    samples[i] = line.processSample (samples[i]);
-                    line.setDelaySamples (preDelaySamples[i]);
+                    samples[i] = line.processSampleDirect (samples[i]);
+                    line.setDelaySamplesDirect (preDelaySamples[i]);
                 }
             }
         }
@@ -491,7 +478,7 @@ private:
                 auto& line = preDelay[c];
 
                 for (size_t i = 0; i < numSamples; ++i)
-                    samples[i] = line.processSample (samples[i]);
+                    samples[i] = line.processSampleDirect (samples[i]);
             }
         }
     }
@@ -635,12 +622,11 @@ private:
     bool initialised = false;
     size_t defaultAlgorithm = 0;
     std::vector<std::unique_ptr<Algorithm>> algorithms;
-    juce::dsp::FirstOrderTPTFilter<SampleType> highCut;
-    juce::dsp::FirstOrderTPTFilter<SampleType> lowCut;
-    TiltFilter tiltFilter;
+    ToneStage toneStage;
     SidechainCompressor ducker;
     juce::dsp::ProcessSpec spec { 44100.0, 0, 2 };
     ParameterRangeValues rangeValues;
+    std::array<float, 4> tiltDefaults {}; // each algorithm's neutral tilt, by algorithm index
     std::array<std::vector<SampleType>, 2> dryBuffer;
     juce::dsp::DryWetMixer<SampleType> mixer;
     std::vector<SampleType> preDelaySamples;

@@ -3,6 +3,7 @@
 #include "BinaryToBufferLoader.h"
 #include "HalfRateDecimator.h"
 #include "RingAlgorithm.h"
+#include "ShortConvolution.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -45,23 +46,24 @@ public:
         return v;
     }
 
-    Plate (std::shared_ptr<LumoVerbParameterHandler> handler, const ParameterRangeValues::ValueSet& values)
+    Plate (std::shared_ptr<LumoVerbParameterHandler> handler, const AlgorithmRanges& values)
         : Rings (std::move (handler), values, voicing())
     {
         impulseBuffers[0] = impulseLoader.loadedImpulse;
         this->internalBlock = this->internalBlock.getSubBlock (0, plateBlockSize);
         this->earlyGain = SampleType (0.8) * plateGainScale * this->outputLevel;
         this->tailGain = SampleType (1.0) * plateGainScale * this->outputLevel;
-        characterDefault = (SampleType) ParameterRangeValues::get (this->rangeValues, "character");
+        characterDefault = (SampleType) values.characterDefault;
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec) override
     {
         stereoImpulse = spec.numChannels == 2 ? 1 : 0;
 
-        // The response for the present size, at its own time scale. The
-        // convolution's preparation below takes it over at once, so the plate
-        // never starts on a response that a later block would swap out.
+        internalSampleRate = (float) spec.sampleRate * 0.5f;
+        convolution.prepare ((double) internalSampleRate, (int) spec.numChannels, longestResponseFor (internalSampleRate));
+
+        // The response for the present size, at its own time scale, taken over at once.
         const auto size = this->parameterHandler->getRawValue ("size");
         rebuildImpulse (size);
         loadedSize = size;
@@ -76,12 +78,8 @@ public:
 
         this->prepareRightOffset (spec.sampleRate);
 
-        internalSampleRate = (float) spec.sampleRate * 0.5f;
         internalMaxBlock = spec.maximumBlockSize / 2;
         this->workingRate = internalSampleRate;
-
-        // The convolution only ever sees blocks of `plateBlockSize`, whatever the host sends.
-        convolution.prepare ({ (double) internalSampleRate, (juce::uint32) plateBlockSize, spec.numChannels });
 
         this->earlyReflections.setDampingIntensity (SampleType (0.6));
 
@@ -158,8 +156,8 @@ public:
             internal1[k] = right[k] * wetGains[k];
         }
 
-        auto convolved = this->internalBlock.getSubsetChannelBlock (0, numChannels);
-        convolution.process (juce::dsp::ProcessContextReplacing<SampleType> (convolved));
+        std::array<float*, 2> convolved { internal0, internal1 };
+        convolution.process (convolved.data(), (int) numChannels, (int) n);
 
         for (size_t k = 0; k < n; ++k)
         {
@@ -227,6 +225,13 @@ public:
         return (int) std::trunc (scaled * (1.0f - 0.4f * u));
     }
 
+    /** The longest response any `size` gives at a working rate: the time-scaled
+        part of the recording lasts 15 ms at size 0 and 25 ms at size 1. */
+    static int longestResponseFor (float workingRate) noexcept
+    {
+        return (int) std::ceil (0.025f * workingRate) + 2;
+    }
+
     /** The share of the ring spans that a `size` reaches: 0.64 at 0, 1 at 1. */
     static float ringPositionFor (float size) noexcept
     {
@@ -248,7 +253,7 @@ public:
     }
 
     /** Length of the response the convolution is using now (0 before the first one). */
-    int getActiveImpulseLength() const { return convolution.getCurrentIRSize(); }
+    int getActiveImpulseLength() const { return convolution.getResponseLength(); }
 
     int stereoImpulse = 1;
     BinaryToBufferLoader impulseLoader;
@@ -259,7 +264,7 @@ public:
     float internalSampleRate = 22050.0f;
     juce::uint32 internalMaxBlock = 0;
     size_t plateBlockSize = plateBlockLength;
-    juce::dsp::Convolution convolution;
+    ShortConvolution convolution;
     static constexpr SampleType dryGain = SampleType (1.4);
     static constexpr SampleType wetGain = SampleType (3.125);
     SampleType plateGainScale = SampleType (1.8);
@@ -347,11 +352,7 @@ private:
         if (buffer.getNumSamples() == 0)
             return;
 
-        convolution.loadImpulseResponse (juce::AudioBuffer<float> (buffer),
-                                         rate,
-                                         stereoImpulse != 0 ? juce::dsp::Convolution::Stereo::yes : juce::dsp::Convolution::Stereo::no,
-                                         juce::dsp::Convolution::Trim::yes,
-                                         juce::dsp::Convolution::Normalise::yes);
+        convolution.loadResponse (buffer, rate, stereoImpulse != 0);
     }
 
     void prepareAntiAliasFilters (const juce::dsp::ProcessSpec& spec)

@@ -1,19 +1,18 @@
 #pragma once
 
 #include "AbstractAlgorithm.h"
+#include "AlgorithmRanges.h"
 #include "Delay.h"
 #include "DiffusionRing.h"
 #include "EarlyRefDiffRing.h"
 #include "RingVoicing.h"
 
 #include "../shared/FloatCompare.h"
-#include "../processor/ParameterRangeValues.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 /** The structure that Hall, Room and Ambience share (and the Plate builds on):
 
@@ -35,17 +34,16 @@ class RingAlgorithm : public AbstractAlgorithm<SampleType, numExternalChannels, 
 {
 public:
     using Base = AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>;
-    using ValueSet = ParameterRangeValues::ValueSet;
 
     using Voicing = RingVoicing;
 
-    RingAlgorithm (std::shared_ptr<LumoVerbParameterHandler> handler, const ValueSet& values, const Voicing& voicingToUse)
+    RingAlgorithm (std::shared_ptr<LumoVerbParameterHandler> handler, const AlgorithmRanges& values, const Voicing& voicingToUse)
         : Base (std::move (handler)),
           voicing (voicingToUse),
           rightOffsetMs (voicingToUse.rightOffsetMs),
           rangeValues (values),
           earlyReflections (voicingToUse.ringBlockSize, voicingToUse.earlySpread),
-          tail (voicingToUse.ringBlockSize, ParameterRangeValues::get (values, "maximumModulationIntensity")),
+          tail (voicingToUse.ringBlockSize, values.maximumModulationIntensity),
           earlyGain (this->outputLevel * SampleType (0.9) * (SampleType) voicingToUse.earlyGainFactor),
           tailGain (this->outputLevel * SampleType (0.9) * (SampleType) voicingToUse.tailGainFactor)
     {
@@ -125,12 +123,7 @@ public:
     }
 
     //==============================================================================
-    /** A bottom/top pair of the range values, in the units of the table. */
-    struct Span
-    {
-        float bottom = 0.0f, top = 0.0f;
-        float at (float p) const noexcept { return p * (top - bottom) + bottom; }
-    };
+    using Span = AlgorithmRanges::Span;
 
     struct Ranges
     {
@@ -146,7 +139,7 @@ public:
 
     const Voicing voicing;
     int rightOffsetMs = 0;
-    ValueSet rangeValues;
+    AlgorithmRanges rangeValues;
     Ranges ranges;
     Delay<SampleType> rightOffsetDelay;
     EarlyRefDiffRing<SampleType, numDiffusionChannels> earlyReflections;
@@ -270,24 +263,23 @@ protected:
     void delayRightChannel (SampleType* samples, size_t numSamples) noexcept
     {
         for (size_t n = 0; n < numSamples; ++n)
-            samples[n] = rightOffsetDelay.processSample (samples[n]);
+            samples[n] = rightOffsetDelay.processSampleDirect (samples[n]);
     }
 
 private:
     void readRanges()
     {
-        const auto get = [this] (const char* key) { return ParameterRangeValues::get (rangeValues, key); };
-        const auto span = [&] (const std::string& name) { return Span { get ((name + "_bottom").c_str()), get ((name + "_top").c_str()) }; };
+        const auto& r = rangeValues;
 
-        ranges.earlyDelay = span ("idbv_er");
-        ranges.tailDelay = span ("idbv_tl");
-        ranges.earlyDiffusion = span ("ddrs_er");
-        ranges.tailDiffusion = span ("ddrs_tl");
-        ranges.earlyFeedback = span ("decay_er");
-        ranges.decayTime = span ("decayTime");
-        ranges.decayDefault = (get ("decayTime_default") - ranges.decayTime.bottom) / (ranges.decayTime.top - ranges.decayTime.bottom);
-        ranges.dampingIntensityDefault = (SampleType) get ("dampingIntensity_default");
-        ranges.modulationIntensityDefault = (SampleType) get ("modulationIntensity_default");
-        ranges.maximumModulationIntensity = get ("maximumModulationIntensity");
+        ranges.earlyDelay = r.earlyDelay;
+        ranges.tailDelay = r.tailDelay;
+        ranges.earlyDiffusion = r.earlyDiffusion;
+        ranges.tailDiffusion = r.tailDiffusion;
+        ranges.earlyFeedback = r.earlyFeedback;
+        ranges.decayTime = r.decayTime;
+        ranges.decayDefault = (r.decayTimeDefault - ranges.decayTime.bottom) / (ranges.decayTime.top - ranges.decayTime.bottom);
+        ranges.dampingIntensityDefault = (SampleType) r.dampingIntensityDefault;
+        ranges.modulationIntensityDefault = (SampleType) r.modulationIntensityDefault;
+        ranges.maximumModulationIntensity = r.maximumModulationIntensity;
     }
 };

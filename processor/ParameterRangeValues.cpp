@@ -63,3 +63,41 @@ float ParameterRangeValues::get (const ValueSet& set, const std::string& key) no
     const auto it = set.find (key);
     return it != set.end() ? it->second : 0.0f;
 }
+
+AlgorithmRanges ParameterRangeValues::rangesOf (const ValueSet& set, std::vector<std::string>* missing)
+{
+    const auto read = [&] (const std::string& key)
+    {
+        const auto it = set.find (key);
+
+        if (it != set.end())
+            return it->second;
+
+        if (missing != nullptr)
+            missing->push_back (key);
+
+        return 0.0f;
+    };
+
+    const auto span = [&] (const char* bottom, const char* top) { return AlgorithmRanges::Span { read (bottom), read (top) }; };
+
+    AlgorithmRanges r;
+    r.earlyDelay = span ("idbv_er_bottom", "idbv_er_top");
+    r.tailDelay = span ("idbv_tl_bottom", "idbv_tl_top");
+    r.earlyDiffusion = span ("ddrs_er_bottom", "ddrs_er_top");
+    r.tailDiffusion = span ("ddrs_tl_bottom", "ddrs_tl_top");
+    r.earlyFeedback = span ("decay_er_bottom", "decay_er_top");
+    r.decayTime = span ("decayTime_bottom", "decayTime_top");
+    r.size = span ("size_bottom", "size_top");
+    r.decayTimeDefault = read ("decayTime_default");
+    r.tiltDefault = read ("tilt_default");
+    r.dampingIntensityDefault = read ("dampingIntensity_default");
+    r.modulationIntensityDefault = read ("modulationIntensity_default");
+    r.maximumModulationIntensity = read ("maximumModulationIntensity");
+
+    // Only the plate's set has a character centre; the others keep the record's.
+    if (const auto it = set.find ("character"); it != set.end())
+        r.characterDefault = it->second;
+
+    return r;
+}

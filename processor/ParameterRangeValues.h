@@ -1,7 +1,10 @@
 #pragma once
 
+#include "../dsp/AlgorithmRanges.h"
+
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 /** Per-algorithm constants that turn normalised parameter values into physical
     quantities: decay times in seconds, ring and diffusor delays in milliseconds,
@@ -27,4 +30,8 @@ public:
 
     /** A value of a set; 0 when the set does not hold the key. */
     static float get (const ValueSet& set, const std::string& key) noexcept;
+
+    /** The typed record of one set: every key is named here once. Keys the set
+        lacks are added to `missing` (if given) and read as 0. */
+    static AlgorithmRanges rangesOf (const ValueSet& set, std::vector<std::string>* missing = nullptr);
 };

@@ -7,7 +7,7 @@
 
 // Counts heap allocations made by the thread that asks for it, so that the
 // algorithms' audio-thread work can be checked for allocations while other
-// threads (the convolution's loader, for one) allocate as they please.
+// threads (a host's, the message thread) allocate as they please.
 namespace
 {
     thread_local bool countingAllocations = false;

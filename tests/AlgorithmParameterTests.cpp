@@ -63,8 +63,8 @@ TEST (AlgorithmParameters, SizeSetsTheRingDelays)
         // Applied once the rings have faded out.
         process (*proc, silence (2, (int) (0.5 * rate)), 512);
         EXPECT_FLOAT_EQ (a.tail.getAppliedRingDelay(), a.tail.getRingDelay());
-        EXPECT_EQ (a.tail.delays[0]->delay.samples, (int) std::floor (a.tail.getRingDelay()));
-        EXPECT_EQ (a.earlyReflections.delayLines[0].delay.samples, (int) std::floor (a.earlyReflections.getRingDelay()));
+        EXPECT_EQ (a.tail.plainDelays.getDelay(), (int) std::floor (a.tail.getRingDelay()));
+        EXPECT_EQ (a.earlyReflections.ringDelays.getDelay(), (int) std::floor (a.earlyReflections.getRingDelay()));
     }
 }
 

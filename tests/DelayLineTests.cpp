@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 TEST (DelayLine, ZeroDelayOnANewLineReturnsTheSampleJustWritten)
 {
     DelayLine<float> line;
@@ -171,4 +174,24 @@ TEST (Lfo, DepthChangesRescaleTheHeldValue)
     lfo.setDepth (3.0f);
     EXPECT_EQ (lfo.value, 0.0f) << "from zero depth the value stays at zero until it is recomputed";
     EXPECT_EQ (lfo.getNextLFOValue(), 0.0f);
+}
+
+TEST (DelayLine, FloorOfIsTheLibraryFloor)
+{
+    const float values[] = { 0.0f, -0.0f, 0.25f, 0.999999f, 1.0f, 1.5f, 2.0f - 1.0e-7f, -0.25f, -1.0f, -1.5f, 700.49994f, 1234567.8f,
+                             8388607.5f, 8388608.0f, -8388607.5f, 3.0e9f, -3.0e9f, std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min() };
+
+    for (const auto v : values)
+        EXPECT_EQ (floorOf (v), std::floor (v)) << v;
+
+    EXPECT_TRUE (std::isnan (floorOf (std::numeric_limits<float>::quiet_NaN())));
+
+    juce::Random random (3);
+
+    for (int i = 0; i < 10000; ++i)
+    {
+        const auto v = (random.nextFloat() - 0.5f) * 5000.0f;
+        ASSERT_EQ (floorOf (v), std::floor (v)) << v;
+    }
 }

@@ -31,10 +31,9 @@ namespace
         Diffusor d;
         d.prepare (spec);
 
-        for (auto& line : d.delayLines)
-            line.setDelay ({ 0, 0.0f });
+        d.setDelayTimes ({});
 
-        d.polarityFlips.fill (false);
+        d.setPolarityFlips ({});
         return d;
     }
 }
@@ -71,8 +70,12 @@ TEST (Diffusor, ProcessKeepsEnergyWhateverTheSignsAndDelays)
     {
         auto d = pureMix();
 
-        for (auto& flip : d.polarityFlips)
+        std::array<bool, 8> flips {};
+
+        for (auto& flip : flips)
             flip = random.nextBool();
+
+        d.setPolarityFlips (flips);
 
         Frame x {};
 
@@ -119,8 +122,6 @@ TEST (Diffusor, DelayLayoutRisesInEqualStepsPlusSpreadAndJitter)
     const std::array<int, 8> expected { 1, 3, 5, 8, 10, 12, 15, 17 };
     EXPECT_EQ (d.delayTimes, expected);
 
-    for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ (d.delayLines[i].delay.samples, expected[i]);
 }
 
 TEST (Diffusor, JitterStaysWithinAnEighthOfTheRange)
@@ -151,7 +152,7 @@ TEST (Diffusor, JitterStaysWithinAnEighthOfTheRange)
 
             EXPECT_GE (delay, base + 1) << "range " << c.range << ", channel " << i;
             EXPECT_LE (delay, base + jitterTop) << "range " << c.range << ", channel " << i;
-            EXPECT_LT (delay, d.delayLines[(size_t) i].maximumDelay) << "a drawn delay must fit the sized line";
+            EXPECT_LT (delay, d.maximumDelays[(size_t) i]) << "a drawn delay must fit the sized line";
         }
     }
 }
@@ -199,7 +200,7 @@ TEST (Diffusor, EveryPrepareRaisesBothMaximaByOne)
     EXPECT_FLOAT_EQ (d.maximumRingDelay, 14.0f);
 
     // The last channel's line holds the whole range plus seven spread steps of the ring delay.
-    EXPECT_EQ (d.delayLines[7].maximumDelay, 34 + (int) std::trunc (7.0f * 0.04f * 14.0f));
+    EXPECT_EQ (d.maximumDelays[7], 34 + (int) std::trunc (7.0f * 0.04f * 14.0f));
 }
 
 TEST (Diffusor, AFixedSeedRepeatsTheDrawsAndTheSystemSeedDoesNot)
@@ -221,4 +222,26 @@ TEST (Diffusor, AFixedSeedRepeatsTheDrawsAndTheSystemSeedDoesNot)
 
     // 400 possible jitters per channel: eight equal draws by chance are out of the question.
     EXPECT_NE (draw().first, draw().first);
+}
+
+TEST (Diffusor, TheVectorMixGivesTheButterfliesToTheBit)
+{
+    juce::Random random (77);
+
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        Frame x {};
+
+        for (auto& v : x)
+            v = (random.nextFloat() * 2.0f - 1.0f) * std::pow (10.0f, (float) random.nextInt (12) - 6.0f);
+
+        auto written = x;
+        Diffusor::mix (written);
+
+        Frame vector {};
+        hadamard8 (SimdFloat8::load (x.data()), Diffusor::hadamardScale).store (vector.data());
+
+        for (size_t i = 0; i < 8; ++i)
+            ASSERT_EQ (vector[i], written[i]) << "trial " << trial << ", output " << i;
+    }
 }

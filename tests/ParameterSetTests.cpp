@@ -284,3 +284,29 @@ TEST (ParameterSet, RangeValueSetByAlgorithmValue)
     EXPECT_TRUE (handler.getRangeValueSet (1.5f).empty());
     EXPECT_TRUE (handler.getRangeValueSet (4.0f).empty());
 }
+
+TEST (RangeValues, EveryAlgorithmHasEveryKeyOfItsTypedRecord)
+{
+    ParameterRangeValues values;
+
+    for (int index = 0; index < 4; ++index)
+    {
+        std::vector<std::string> missing;
+        const auto ranges = ParameterRangeValues::rangesOf (*values.forAlgorithmIndex (index), &missing);
+
+        EXPECT_TRUE (missing.empty()) << "algorithm " << index << " lacks " << (missing.empty() ? std::string() : missing.front());
+        EXPECT_LT (ranges.tailDelay.bottom, ranges.tailDelay.top);
+        EXPECT_LT (ranges.decayTime.bottom, ranges.decayTimeDefault);
+        EXPECT_LT (ranges.decayTimeDefault, ranges.decayTime.top);
+    }
+
+    // A set without a key says so instead of reading a silent 0 unnoticed.
+    auto broken = values.hallValues;
+    broken.erase ("idbv_tl_top");
+    std::vector<std::string> missing;
+    const auto ranges = ParameterRangeValues::rangesOf (broken, &missing);
+    ASSERT_EQ (missing.size(), 1u);
+    EXPECT_EQ (missing.front(), "idbv_tl_top");
+    EXPECT_EQ (ranges.tailDelay.top, 0.0f);
+    EXPECT_FLOAT_EQ (ParameterRangeValues::rangesOf (values.plateValues).characterDefault, 0.35f);
+}

@@ -171,7 +171,7 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
         ring.blockSize = 1;
         ring.processBlock (view);
 
-        if (appliedAt < 0 && ring.delays[0]->delay.samples == 900)
+        if (appliedAt < 0 && ring.plainDelays.getDelay() == 900)
         {
             appliedAt = n;
             EXPECT_EQ (ring.diffusor.delayRange, 128);
@@ -181,8 +181,8 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
 
         if (appliedAt < 0)
         {
-            EXPECT_EQ (ring.delays[0]->delay.samples, 400) << "sample " << n;
-            EXPECT_LT (ring.delays[7]->delay.samples, 410) << "the modulated lengths wait too, sample " << n;
+            EXPECT_EQ (ring.plainDelays.getDelay(), 400) << "sample " << n;
+            EXPECT_LT (ring.modulatedDelays[1].delay.samples, 410) << "the modulated lengths wait too, sample " << n;
             EXPECT_EQ (ring.diffusor.delayRange, 64) << "sample " << n;
         }
     }
@@ -216,7 +216,7 @@ TEST (DiffusionRing, CancellingTheFadeBeforeZeroAppliesNothing)
         ring.processBlock (view);
     }
 
-    EXPECT_EQ (ring.delays[0]->delay.samples, 400);
+    EXPECT_EQ (ring.plainDelays.getDelay(), 400);
     EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 400.0f);
 }
 
@@ -320,10 +320,10 @@ TEST (DiffusionRing, ModulationSweepsOnlyTheTwoFractionalDelays)
 
             for (size_t i = 0; i < 6; ++i)
             {
-                EXPECT_EQ (ring.delays[i]->delay.samples, (int) c.base);
+                EXPECT_EQ (ring.plainDelays.getDelay(), (int) c.base);
             }
 
-            const auto& d = ring.delays[7]->delay;
+            const auto& d = ring.modulatedDelays[1].delay;
             const auto length = (float) d.samples + d.fraction;
             lowest = std::min (lowest, length);
             highest = std::max (highest, length);
@@ -443,21 +443,18 @@ TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
         auto view = b.view();
         ring.processBlock (view);
 
-        if (appliedAt < 0 && ring.delayLines[0].delay.samples == 700)
+        if (appliedAt < 0 && ring.ringDelays.getDelay() == 700)
             appliedAt = n;
 
         if (appliedAt < 0)
         {
-            EXPECT_EQ (ring.delayLines[0].delay.samples, 300) << "sample " << n;
+            EXPECT_EQ (ring.ringDelays.getDelay(), 300) << "sample " << n;
         }
     }
 
     EXPECT_EQ (appliedAt, fadeLength - 1);
 
-    for (const auto& line : ring.delayLines)
-    {
-        EXPECT_EQ (line.delay.samples, 700);
-    }
+    EXPECT_EQ (ring.ringDelays.getDelay(), 700);
 
     EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 700.5f);
 }
@@ -491,7 +488,7 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     b.data[0][0] = 1.0f;
     auto view = b.view();
     tail.processBlock (view);
-    EXPECT_EQ (tail.delays[0]->delay.samples, 900);
+    EXPECT_EQ (tail.plainDelays.getDelay(), 900);
     EXPECT_EQ (tail.diffusor.delayRange, 32);
     EXPECT_FALSE (tail.isFading());
     EXPECT_EQ (tail.getFadeGain(), 1.0f);
@@ -500,17 +497,17 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     b.clear();
     b.data[0][0] = 1.0f;
     early.processBlock (view);
-    EXPECT_EQ (early.delayLines[0].delay.samples, 700);
+    EXPECT_EQ (early.ringDelays.getDelay(), 700);
     EXPECT_EQ (early.getFadeGain(), 1.0f);
 
     // Once sound is in, the next request waits for the fade again; a reset makes the ring silent.
     tail.setRingDelay (500.0f);
     b.clear();
     tail.processBlock (view);
-    EXPECT_EQ (tail.delays[0]->delay.samples, 900);
+    EXPECT_EQ (tail.plainDelays.getDelay(), 900);
 
     tail.reset();
     EXPECT_FALSE (tail.isHoldingSound());
     tail.processBlock (view);
-    EXPECT_EQ (tail.delays[0]->delay.samples, 500);
+    EXPECT_EQ (tail.plainDelays.getDelay(), 500);
 }

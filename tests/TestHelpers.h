@@ -34,7 +34,7 @@ namespace lumo::test
     };
 
     inline std::unique_ptr<AbstractAlgorithm<float, 2, 8, 8>> makePassThrough (int, std::shared_ptr<LumoVerbParameterHandler> handler,
-                                                                              const ParameterRangeValues::ValueSet&)
+                                                                              const AlgorithmRanges&)
     {
         return std::make_unique<PassThroughAlgorithm<float, 2, 8, 8>> (std::move (handler));
     }

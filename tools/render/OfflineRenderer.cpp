@@ -388,9 +388,8 @@ namespace lumo::render
 
     void OfflineRenderer::settle (double sampleRate, int numChannels, int blockSize)
     {
-        // Apply every setting (the first blocks switch the algorithm and let the
-        // plate hand its impulse response to the convolution, which is prepared
-        // on a background thread), then start the render from silence.
+        // Apply every setting (the first blocks switch the algorithm and apply
+        // the values), then start the render from silence.
         juce::AudioBuffer<float> silence (numChannels, blockSize);
         juce::MidiBuffer midi;
         const auto deadline = juce::Time::getMillisecondCounter() + 10000;
@@ -407,7 +406,7 @@ namespace lumo::render
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
 
-        // A little more silence lets any crossfade inside the convolution finish.
+        // A little more silence lets any glide or crossfade finish.
         for (int n = 0; n < (int) (sampleRate * 0.2); n += blockSize)
         {
             silence.clear();

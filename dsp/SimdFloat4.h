@@ -1,0 +1,108 @@
+#pragma once
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define LUMO_SIMD_SSE2 1
+#elif defined(__ARM_NEON) || defined(__ARM_NEON__)
+ #include <arm_neon.h>
+ #define LUMO_SIMD_NEON 1
+#endif
+
+#include <array>
+
+/** Four floats side by side: SSE2 on x86-64, NEON on ARM, plain code elsewhere.
+    Unlike juce::dsp::SIMDRegister it loads from and stores to unaligned
+    addresses. Every operation is a separate multiply or add (never a fused
+    multiply-add), so all three paths give the same results to the bit. */
+struct SimdFloat4
+{
+#if LUMO_SIMD_SSE2
+    __m128 v;
+
+    static SimdFloat4 load (const float* p) noexcept         { return { _mm_loadu_ps (p) }; }
+    static SimdFloat4 broadcast (float x) noexcept           { return { _mm_set1_ps (x) }; }
+    static SimdFloat4 zero() noexcept                        { return { _mm_setzero_ps() }; }
+    void store (float* p) const noexcept                     { _mm_storeu_ps (p, v); }
+    friend SimdFloat4 operator+ (SimdFloat4 a, SimdFloat4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend SimdFloat4 operator* (SimdFloat4 a, SimdFloat4 b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend SimdFloat4 operator- (SimdFloat4 a, SimdFloat4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+#elif LUMO_SIMD_NEON
+    float32x4_t v;
+
+    static SimdFloat4 load (const float* p) noexcept         { return { vld1q_f32 (p) }; }
+    static SimdFloat4 broadcast (float x) noexcept           { return { vdupq_n_f32 (x) }; }
+    static SimdFloat4 zero() noexcept                        { return { vdupq_n_f32 (0.0f) }; }
+    void store (float* p) const noexcept                     { vst1q_f32 (p, v); }
+    friend SimdFloat4 operator+ (SimdFloat4 a, SimdFloat4 b) noexcept { return { vaddq_f32 (a.v, b.v) }; }
+    friend SimdFloat4 operator* (SimdFloat4 a, SimdFloat4 b) noexcept { return { vmulq_f32 (a.v, b.v) }; }
+    friend SimdFloat4 operator- (SimdFloat4 a, SimdFloat4 b) noexcept { return { vsubq_f32 (a.v, b.v) }; }
+#else
+    float v[4];
+
+    static SimdFloat4 load (const float* p) noexcept         { return { { p[0], p[1], p[2], p[3] } }; }
+    static SimdFloat4 broadcast (float x) noexcept           { return { { x, x, x, x } }; }
+    static SimdFloat4 zero() noexcept                        { return broadcast (0.0f); }
+    void store (float* p) const noexcept                     { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
+    friend SimdFloat4 operator+ (SimdFloat4 a, SimdFloat4 b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } }; }
+    friend SimdFloat4 operator* (SimdFloat4 a, SimdFloat4 b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } }; }
+    friend SimdFloat4 operator- (SimdFloat4 a, SimdFloat4 b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3] } }; }
+#endif
+
+    SimdFloat4& operator+= (SimdFloat4 b) noexcept { return *this = *this + b; }
+
+    /** The lanes a, b, c, d of this register, in that order. */
+    template <int a, int b, int c, int d>
+    SimdFloat4 shuffle() const noexcept
+    {
+       #if LUMO_SIMD_SSE2
+        return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (d, c, b, a)) };
+       #else
+        float lanes[4];
+        store (lanes);
+        const float picked[4] { lanes[a], lanes[b], lanes[c], lanes[d] };
+        return load (picked);
+       #endif
+    }
+
+    /** (lane 0 + lane 1) + (lane 2 + lane 3). */
+    float sum() const noexcept
+    {
+        float lanes[4];
+        store (lanes);
+        return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
+};
+
+/** Eight floats as two halves of four: one frame of the rings' eight channels. */
+struct SimdFloat8
+{
+    SimdFloat4 lo, hi;
+
+    static SimdFloat8 load (const float* p) noexcept   { return { SimdFloat4::load (p), SimdFloat4::load (p + 4) }; }
+    static SimdFloat8 broadcast (float x) noexcept     { return { SimdFloat4::broadcast (x), SimdFloat4::broadcast (x) }; }
+    void store (float* p) const noexcept               { lo.store (p); hi.store (p + 4); }
+
+    friend SimdFloat8 operator+ (SimdFloat8 a, SimdFloat8 b) noexcept { return { a.lo + b.lo, a.hi + b.hi }; }
+    friend SimdFloat8 operator- (SimdFloat8 a, SimdFloat8 b) noexcept { return { a.lo - b.lo, a.hi - b.hi }; }
+    friend SimdFloat8 operator* (SimdFloat8 a, SimdFloat8 b) noexcept { return { a.lo * b.lo, a.hi * b.hi }; }
+};
+
+/** The Sylvester-ordered Hadamard matrix of order 8 on one frame, scaled by `scale`,
+    as three stages of butterflies: (x0 +- x1, x2 +- x3, ...), then pairs of
+    those, then the two halves. Every output is the same sum of the same terms as
+    the written-out butterflies, so the result does not depend on the path. */
+inline SimdFloat8 hadamard8 (SimdFloat8 x, float scale) noexcept
+{
+    const auto plusMinus = SimdFloat4::load (std::array<float, 4> { 1.0f, -1.0f, 1.0f, -1.0f }.data());
+    const auto plusPlusMinusMinus = SimdFloat4::load (std::array<float, 4> { 1.0f, 1.0f, -1.0f, -1.0f }.data());
+
+    const auto half = [&] (SimdFloat4 h)
+    {
+        const auto ab = h.shuffle<0, 0, 2, 2>() + h.shuffle<1, 1, 3, 3>() * plusMinus;        // a0, b0, a1, b1
+        return ab.shuffle<0, 1, 0, 1>() + ab.shuffle<2, 3, 2, 3>() * plusPlusMinusMinus;       // u, s, p, m
+    };
+
+    const auto lo = half (x.lo), hi = half (x.hi);
+    const auto k = SimdFloat4::broadcast (scale);
+    return { (lo + hi) * k, (lo - hi) * k };
+}

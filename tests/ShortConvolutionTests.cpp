@@ -1,0 +1,231 @@
+#include "../dsp/ShortConvolution.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+    constexpr double rate = 24000.0;
+
+    juce::AudioBuffer<float> randomResponse (int channels, int length, int seed)
+    {
+        juce::AudioBuffer<float> r (channels, length);
+        juce::Random random (seed);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                r.setSample (c, i, (random.nextFloat() - 0.5f) * std::exp (-4.0f * (float) i / (float) length));
+
+        return r;
+    }
+
+    /** The response as the convolution uses it at the same rate: scaled so that the louder channel has energy 1/64. */
+    std::vector<std::vector<double>> normalised (const juce::AudioBuffer<float>& r)
+    {
+        double loudest = 0.0;
+
+        for (int c = 0; c < r.getNumChannels(); ++c)
+        {
+            double sum = 0.0;
+
+            for (int i = 0; i < r.getNumSamples(); ++i)
+                sum += (double) r.getSample (c, i) * r.getSample (c, i);
+
+            loudest = std::max (loudest, sum);
+        }
+
+        std::vector<std::vector<double>> out ((size_t) r.getNumChannels());
+
+        for (int c = 0; c < r.getNumChannels(); ++c)
+            for (int i = 0; i < r.getNumSamples(); ++i)
+                out[(size_t) c].push_back (r.getSample (c, i) * 0.125 / std::sqrt (loudest));
+
+        return out;
+    }
+
+    /** Runs `input` through in blocks of `block`, channel by channel output. */
+    std::vector<std::vector<float>> run (ShortConvolution& conv, std::vector<std::vector<float>> input, int block)
+    {
+        const auto length = (int) input[0].size();
+
+        for (int start = 0; start < length; start += block)
+        {
+            const auto n = std::min (block, length - start);
+            std::vector<float*> channels;
+
+            for (auto& ch : input)
+                channels.push_back (ch.data() + start);
+
+            conv.process (channels.data(), (int) channels.size(), n);
+        }
+
+        return input;
+    }
+
+    std::vector<std::vector<float>> noise (int channels, int length, int seed)
+    {
+        juce::Random random (seed);
+        std::vector<std::vector<float>> x ((size_t) channels, std::vector<float> ((size_t) length));
+
+        for (auto& ch : x)
+            for (auto& v : ch)
+                v = random.nextFloat() * 2.0f - 1.0f;
+
+        return x;
+    }
+}
+
+TEST (ShortConvolution, MatchesTheDirectSumForEveryChannelAndBlockSize)
+{
+    // Lengths that are and are not multiples of four taps; a history that is moved back several times.
+    for (const auto length : { 1, 7, 64, 359, 601 })
+    {
+        for (const auto block : { 16, 5, 1 })
+        {
+            const auto response = randomResponse (2, length, length);
+            ShortConvolution conv;
+            conv.prepare (rate, 2, length);
+            conv.loadResponse (response, rate, true);
+            ASSERT_EQ (conv.getResponseLength(), length);
+
+            const auto input = noise (2, 3000, 5);
+            const auto output = run (conv, input, block);
+            const auto h = normalised (response);
+
+            for (size_t c = 0; c < 2; ++c)
+            {
+                for (size_t n = 0; n < input[c].size(); ++n)
+                {
+                    double expected = 0.0;
+
+                    for (size_t k = 0; k < h[c].size() && k <= n; ++k)
+                        expected += h[c][k] * input[c][n - k];
+
+                    ASSERT_NEAR (output[c][n], expected, 2.0e-6) << "length " << length << ", block " << block << ", channel " << c << ", sample " << n;
+                }
+            }
+        }
+    }
+}
+
+TEST (ShortConvolution, TrimsQuietEndsAndResamplesToTheWorkingRate)
+{
+    juce::AudioBuffer<float> response (2, 400);
+    response.clear();
+
+    for (int i = 100; i < 300; ++i)
+        response.setSample (i < 200 ? 0 : 1, i, 0.5f);
+
+    response.setSample (0, 20, 1.0e-5f);  // below -80 dB: trimmed away
+    response.setSample (1, 350, 1.0e-3f); // above: kept
+
+    ShortConvolution conv;
+    conv.prepare (rate, 2, 1000);
+    conv.loadResponse (response, rate, true);
+    EXPECT_EQ (conv.getResponseLength(), 251);
+
+    // Declared at twice the working rate: half as many samples.
+    conv.loadResponse (response, 2.0 * rate, true);
+    EXPECT_EQ (conv.getResponseLength(), 126);
+
+    // Mono takes the first channel only: the trimmed range ends with it.
+    conv.loadResponse (response, rate, false);
+    EXPECT_EQ (conv.getResponseLength(), 100);
+}
+
+TEST (ShortConvolution, ANewResponseWhileSoundRunsCrossfadesFromTheOld)
+{
+    const auto first = randomResponse (1, 200, 1);
+    const auto second = randomResponse (1, 300, 2);
+    const auto input = noise (1, 4000, 9);
+    const auto fadeLength = (int) std::floor (rate * ShortConvolution::crossfadeSeconds);
+    constexpr int switchAt = 1600;
+
+    const auto render = [&] (const juce::AudioBuffer<float>* a, const juce::AudioBuffer<float>* b)
+    {
+        ShortConvolution conv;
+        conv.prepare (rate, 1, 300);
+        conv.loadResponse (*a, rate, false);
+        auto head = std::vector<std::vector<float>> { std::vector<float> (input[0].begin(), input[0].begin() + switchAt) };
+        auto tail = std::vector<std::vector<float>> { std::vector<float> (input[0].begin() + switchAt, input[0].end()) };
+        auto out = run (conv, head, 16)[0];
+
+        if (b != nullptr)
+            conv.loadResponse (*b, rate, false);
+
+        const auto rest = run (conv, tail, 16)[0];
+        out.insert (out.end(), rest.begin(), rest.end());
+        return out;
+    };
+
+    const auto onlyFirst = render (&first, nullptr);
+    const auto onlySecond = render (&second, nullptr);
+    const auto switched = render (&first, &second);
+
+    for (int n = 0; n < (int) input[0].size(); ++n)
+    {
+        const auto i = (size_t) n;
+
+        if (n < switchAt)
+        {
+            ASSERT_EQ (switched[i], onlyFirst[i]) << n;
+        }
+        else if (n >= switchAt + fadeLength)
+        {
+            ASSERT_NEAR (switched[i], onlySecond[i], 1.0e-6f) << n;
+        }
+        else
+        {
+            const auto oldWeight = 1.0f - (float) (n - switchAt + 1) / (float) fadeLength;
+            ASSERT_NEAR (switched[i], oldWeight * onlyFirst[i] + (1.0f - oldWeight) * onlySecond[i], 1.0e-5f) << n;
+        }
+    }
+}
+
+TEST (ShortConvolution, SumsInOneOrderWhicheverInstructionsTheMachineHas)
+{
+    // Four four-lane partial sums over blocks of 16 taps, the remainder into the
+    // first, then (0 + 1) + (2 + 3) and the lanes pairwise: any vector path must
+    // give exactly this, so that the sound does not depend on the processor.
+    constexpr int length = 357; // padded to 360: 22 blocks of 16 and two groups of 4
+    const auto response = randomResponse (1, length, 3);
+
+    float loudest = 0.0f;
+
+    for (int i = 0; i < length; ++i)
+        loudest += response.getSample (0, i) * response.getSample (0, i);
+
+    const auto factor = 0.125f / std::sqrt (loudest);
+    std::vector<float> reversed (360, 0.0f);
+
+    for (int k = 0; k < length; ++k)
+        reversed[(size_t) (359 - k)] = response.getSample (0, k) * factor;
+
+    ShortConvolution conv;
+    conv.prepare (rate, 1, length);
+    conv.loadResponse (response, rate, false);
+    const auto input = noise (1, 1000, 4);
+    const auto output = run (conv, input, 16);
+
+    for (size_t n = 0; n < input[0].size(); ++n)
+    {
+        float lanes[4][4] = {};
+
+        for (int j = 0; j < 360; ++j)
+        {
+            const auto t = (int) n - 359 + j;
+            const auto x = t >= 0 ? input[0][(size_t) t] : 0.0f;
+            const auto group = j < 352 ? (j % 16) / 4 : 0;
+            lanes[group][j % 4] += reversed[(size_t) j] * x;
+        }
+
+        float total[4];
+
+        for (int l = 0; l < 4; ++l)
+            total[l] = (lanes[0][l] + lanes[1][l]) + (lanes[2][l] + lanes[3][l]);
+
+        ASSERT_EQ (output[0][n], (total[0] + total[1]) + (total[2] + total[3])) << "sample " << n;
+    }
+}
