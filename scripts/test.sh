@@ -21,13 +21,15 @@ bash scripts/install-deps.sh || exit 1
 stages=${LUMO_TEST_STAGES:-release sanitize fuzz threads}
 failed=()
 timings=()
+logs=$(mktemp -d)
 
 run_stage() {
     local name=$1; shift
     local start=$SECONDS
     echo
     echo "==== stage: $name ===="
-    if "$@"; then
+    "$@" 2>&1 | tee "$logs/$name.log"
+    if [[ ${PIPESTATUS[0]} -eq 0 ]]; then
         timings+=("$name: passed in $((SECONDS - start)) s")
     else
         timings+=("$name: FAILED after $((SECONDS - start)) s")
@@ -86,6 +88,15 @@ echo "==== summary ===="
 printf '  %s\n' "${timings[@]}"
 
 if ((${#failed[@]} > 0)); then
+    # What failed, again at the end, where a truncated log still shows it.
+    for name in "${failed[@]}"; do
+        [[ -f $logs/$name.log ]] || continue
+        echo
+        echo "==== what failed in $name ===="
+        grep -E 'Failed|\*\*\*|  FAIL |ERROR|SUMMARY:|runtime error|fuzz check failed|Test unit written|deadly signal|Timeout|exit status [1-9]|FAILED' \
+            "$logs/$name.log" | grep -v -E '^ *[0-9]+% tests passed' | tail -n 40
+    done
+    echo
     echo "failed stages: ${failed[*]}"
     exit 1
 fi
