@@ -1,6 +1,5 @@
 #pragma once
 
-#include "../processor/LumoVerbParameterHandler.h"
 #include "FeedbackLaw.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -12,9 +11,11 @@
 /** Common base of the reverb algorithms. The engine hands the active one
     blocks of exactly 32 samples of one or two channels, processed in place.
 
-    The base owns the link to the parameter set, an eight-channel working block
-    of 32 samples, and the two mappings every algorithm uses: the curve through
-    a default value and the feedback law that turns a decay time into a loop gain.
+    Settings arrive through the typed setters below, in knob positions (0..1)
+    or hertz, from the engine; an algorithm ignores those it has no use for.
+    The base owns an eight-channel working block of 32 samples and the two
+    mappings every algorithm uses: the curve through a default value and the
+    feedback law that turns a decay time into a loop gain.
 */
 template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
 class AbstractAlgorithm
@@ -22,8 +23,7 @@ class AbstractAlgorithm
 public:
     static constexpr size_t internalBlockLength = 32;
 
-    explicit AbstractAlgorithm (std::shared_ptr<LumoVerbParameterHandler> handler)
-        : parameterHandler (std::move (handler))
+    AbstractAlgorithm()
     {
         for (size_t c = 0; c < numInternalChannels; ++c)
             internalChannels[c] = internalStorage[c].data();
@@ -33,7 +33,8 @@ public:
 
     virtual ~AbstractAlgorithm() = default;
 
-    /** Sizes the delay structures, reads the range values and registers the update functions. */
+    /** Sizes the delay structures for the rate and block size, keeping the
+        settings it was given. */
     virtual void prepare (const juce::dsp::ProcessSpec& spec) = 0;
 
     /** Processes one block of `internalBlockSize` samples and 1 or 2 channels in place. */
@@ -47,6 +48,35 @@ public:
         for it; a host never needs to. */
     virtual bool isReady() const { return true; }
 
+    //==============================================================================
+    /** Decay, 0..1 along the algorithm's decay curve (1 may mean endless). */
+    virtual void setDecay (float) {}
+
+    /** Room size, 0..1 along the algorithm's delay spans. */
+    virtual void setSize (float) {}
+
+    /** Diffusion, 0..1: more means shorter diffusor ranges. */
+    virtual void setDiffusion (float) {}
+
+    /** Tail modulation rate, in LFO hertz before the modulation rate factor. */
+    virtual void setModulationRate (float) {}
+
+    /** Tail modulation depth, 0..1 along its curve. */
+    virtual void setModulationWidth (float) {}
+
+    /** Damping corner of the tail (and of the early reflections where they share it), in hertz. */
+    virtual void setDampingFrequency (float) {}
+
+    /** Damping corner of the early reflections where they have their own, in hertz. */
+    virtual void setEarlyDampingFrequency (float) {}
+
+    /** How strongly the rings damp, 0..1 along its curve. */
+    virtual void setDampingIntensity (float) {}
+
+    /** Share of the plate response in the plate's input, 0..1 along its curve. */
+    virtual void setCharacter (float) {}
+
+    //==============================================================================
     /** Exponent k of the curve v -> v^(1/k) that maps 0.5 to `defaultValue`. */
     static SampleType curveExponent (SampleType defaultValue) noexcept
     {
@@ -65,7 +95,6 @@ public:
         return ::feedbackGain (loopSamples, decaySamples);
     }
 
-    std::shared_ptr<LumoVerbParameterHandler> parameterHandler;
     size_t internalBlockSize = internalBlockLength;
     std::array<std::array<SampleType, internalBlockLength>, numInternalChannels> internalStorage {};
     std::array<SampleType*, numInternalChannels> internalChannels {};

@@ -12,14 +12,13 @@
     the last slot. */
 template <typename SampleType>
 std::unique_ptr<AbstractAlgorithm<SampleType, 2, 8, 8>> createAlgorithm (int index,
-                                                                        std::shared_ptr<LumoVerbParameterHandler> handler,
                                                                         const AlgorithmRanges& rangeValues)
 {
     switch (index)
     {
-        case 0:  return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (std::move (handler), rangeValues, RingVoicings::hall());
-        case 1:  return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (std::move (handler), rangeValues, RingVoicings::room());
-        case 2:  return std::make_unique<Plate<SampleType, 2, 8, 8>> (std::move (handler), rangeValues);
-        default: return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (std::move (handler), rangeValues, RingVoicings::ambience());
+        case 0:  return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (rangeValues, RingVoicings::hall());
+        case 1:  return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (rangeValues, RingVoicings::room());
+        case 2:  return std::make_unique<Plate<SampleType, 2, 8, 8>> (rangeValues);
+        default: return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (rangeValues, RingVoicings::ambience());
     }
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "../processor/Edition.h"
-#include "../processor/LumoVerbParameterHandler.h"
 #include "AbstractAlgorithm.h"
 #include "AlgorithmFactory.h"
+#include "AlgorithmRanges.h"
 #include "Delay.h"
 #include "SidechainCompressor.h"
 #include "ToneStage.h"
@@ -28,9 +27,11 @@
     5. the wet signal ducks under the dry input;
     6. dry and wet are mixed with a sine/cosine (-3 dB at the centre) law.
 
-    All parameter values arrive through the update functions that the engine and
-    the algorithms register with the parameter set; the processor polls those
-    once per block on the audio thread.
+    Settings arrive through the typed setters, on the audio thread (the
+    processor polls its parameters once per block and calls them). After every
+    preparation and algorithm switch the engine asks for all of them again
+    through the function given to `setSettingsRefresh`, since much of what they
+    set depends on the sample rate and on the algorithm.
 */
 template <typename SampleType>
 class LumoVerb
@@ -38,19 +39,24 @@ class LumoVerb
 public:
     using Algorithm = AbstractAlgorithm<SampleType, 2, 8, 8>;
 
-    using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (int, std::shared_ptr<LumoVerbParameterHandler>, const AlgorithmRanges&)>;
+    using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (int, const AlgorithmRanges&)>;
+
+    static constexpr size_t numAlgorithms = 4;
+    static constexpr size_t plateIndex = 2;
 
     static constexpr size_t internalBlockLength = Algorithm::internalBlockLength;
     static constexpr double preDelayGlideSeconds = 0.3;
 
-    /** `makeAlgorithm` creates the algorithm of an index; tests may pass their own. */
-    explicit LumoVerb (juce::AudioProcessor& processor,
-                       const Edition& editionToUse = Edition::full(),
-                       AlgorithmMaker makeAlgorithm = createAlgorithm<SampleType>)
-        : edition (editionToUse),
-          algorithmNames ({ "Hall", "Room", "Plate", "Air" }),
-          parameterHandler (std::make_shared<LumoVerbParameterHandler> (processor, editionToUse)),
-          defaultAlgorithm (editionToUse.plateOnly ? 2 : 0)
+    /** The four algorithms (0 Hall, 1 Room, 2 Plate, 3 Air) with their range
+        records, or only the Plate when `plateOnlyEdition`. `makeAlgorithm`
+        creates the algorithm of an index; tests may pass their own. */
+    LumoVerb (bool plateOnlyEdition,
+              const std::array<AlgorithmRanges, numAlgorithms>& rangesByAlgorithm,
+              float maximumPreDelayMilliseconds,
+              AlgorithmMaker makeAlgorithm = createAlgorithm<SampleType>)
+        : plateOnly (plateOnlyEdition),
+          maximumPreDelayMs (maximumPreDelayMilliseconds),
+          defaultAlgorithm (plateOnlyEdition ? plateIndex : 0)
     {
         selectedAlgorithm = defaultAlgorithm;
 
@@ -61,27 +67,19 @@ public:
 
         mixer.reset();
 
-        for (int index = 0; index < 4; ++index)
-            tiltDefaults[(size_t) index] = ParameterRangeValues::rangesOf (*rangeValues.forAlgorithmIndex (index)).tiltDefault;
+        for (size_t index = 0; index < numAlgorithms; ++index)
+            tiltDefaults[index] = rangesByAlgorithm[index].tiltDefault;
 
-        if (edition.plateOnly)
+        if (plateOnly)
         {
-            algorithms.push_back (makeAlgorithm (2, parameterHandler, ParameterRangeValues::rangesOf (rangeValues.plateValues)));
+            algorithms.push_back (makeAlgorithm ((int) plateIndex, rangesByAlgorithm[plateIndex]));
         }
         else
         {
-            for (int index = 0; index < 4; ++index)
-                algorithms.push_back (makeAlgorithm (index, parameterHandler, ParameterRangeValues::rangesOf (*rangeValues.forAlgorithmIndex (index))));
-
-            parameterHandler->addParameter (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "algorithm", 1 },
-                                                                                           "algorithm",
-                                                                                           algorithmNames,
-                                                                                           (int) defaultAlgorithm,
-                                                                                           juce::AudioParameterChoiceAttributes().withLabel ("selected")),
-                                            { [this] (float v) { switchAlgorithm (v); } });
+            for (size_t index = 0; index < numAlgorithms; ++index)
+                algorithms.push_back (makeAlgorithm ((int) index, rangesByAlgorithm[index]));
         }
 
-        parameterHandler->initiate();
         mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
     }
 
@@ -133,7 +131,7 @@ public:
     void setAlgorithm (float value)
     {
         selectedAlgorithm = algorithmIndexFor (value);
-        activeAlgorithm = edition.plateOnly ? 0 : selectedAlgorithm;
+        activeAlgorithm = plateOnly ? 0 : selectedAlgorithm;
 
         reset();
 
@@ -152,7 +150,7 @@ public:
     {
         const auto index = algorithmIndexFor (value);
 
-        if (! hasProcessed || edition.plateOnly)
+        if (! hasProcessed || plateOnly)
         {
             setAlgorithm (value);
             return;
@@ -165,9 +163,6 @@ public:
         switchFadePosition = 0;
         inputFadePosition = inputIsSounding ? 0 : switchFadeLength;
         selectedAlgorithm = activeAlgorithm = index;
-
-        parameterHandler->clearUpdateFunctions();
-        registerUpdateFunctions();
 
         for (size_t slot = 0; slot < algorithms.size(); ++slot)
         {
@@ -217,7 +212,77 @@ public:
     /** True once the active algorithm has everything it needs to sound as set. */
     bool isReadyToRender() const { return algorithms[activeAlgorithm]->isReady(); }
 
-    LumoVerbParameterHandler& getParameterHandler() noexcept { return *parameterHandler; }
+    /** Called after every preparation and algorithm switch; it must hand every
+        setting to the setters again. Set it before the first preparation. */
+    void setSettingsRefresh (std::function<void()> refresh) { settingsRefresh = std::move (refresh); }
+
+    //==============================================================================
+    // Settings of the frame around the algorithms.
+
+    /** Pre-delay in milliseconds; a new time glides over `preDelayGlideSeconds`. */
+    void setPreDelay (float milliseconds) { preDelayMs.setTargetValue ((double) milliseconds); }
+
+    /** Share of the wet signal, 0..1 (sine/cosine law). */
+    void setMix (float proportion)
+    {
+        mixProportion = juce::jlimit (0.0f, 1.0f, proportion);
+        mixer.setWetMixProportion (mixProportion);
+    }
+
+    /** Corner of the wet path's first-order high cut (low-pass), in hertz. */
+    void setHighCut (float hz) { highCutHz.setTargetValue (cutoffFrequency (hz)); }
+
+    /** Corner of the wet path's first-order low cut (high-pass), in hertz. */
+    void setLowCut (float hz) { lowCutHz.setTargetValue (cutoffFrequency (hz)); }
+
+    /** Tilt, 0..1; the centre means each algorithm's own neutral tilt. */
+    void setTilt (float v)
+    {
+        const auto neutral = tiltDefaults[std::min (selectedAlgorithm, tiltDefaults.size() - 1)];
+        tiltAmount.setTargetValue (Algorithm::curve (v, neutral));
+    }
+
+    /** How deep the wet signal ducks under the dry input, 0..1. */
+    void setDuckingAmount (float v)
+    {
+        ducker.setThreshold ((1.0f - v) * -80.0f);
+        ducker.setRatio (19.0f * v + 1.0f);
+    }
+
+    /** How fast the ducking follows, 0..1 (1 is fastest). */
+    void setDuckingSpeed (float v)
+    {
+        const auto s = (1.0f - v) * 0.9f + 0.1f;
+        ducker.setAttack (200.0f * s);
+        ducker.setRelease (1200.0f * s);
+    }
+
+    //==============================================================================
+    // Settings of the algorithms. Every algorithm keeps them (an inactive one
+    // needs them when it is switched to), except one fading out after a switch.
+
+    void setDecay (float v)             { forListeningAlgorithms ([v] (Algorithm& a) { a.setDecay (v); }); }
+    void setSize (float v)              { forListeningAlgorithms ([v] (Algorithm& a) { a.setSize (v); }); }
+    void setDiffusion (float v)         { forListeningAlgorithms ([v] (Algorithm& a) { a.setDiffusion (v); }); }
+    void setModulationRate (float v)    { forListeningAlgorithms ([v] (Algorithm& a) { a.setModulationRate (v); }); }
+    void setModulationWidth (float v)   { forListeningAlgorithms ([v] (Algorithm& a) { a.setModulationWidth (v); }); }
+    void setDampingIntensity (float v)  { forListeningAlgorithms ([v] (Algorithm& a) { a.setDampingIntensity (v); }); }
+    void setCharacter (float v)         { forListeningAlgorithms ([v] (Algorithm& a) { a.setCharacter (v); }); }
+
+    /** Damping corner, in hertz, of one algorithm (0 Hall, 1 Room, 2 Plate, 3 Air): each has its own. */
+    void setDampingFrequency (size_t algorithmIndex, float hz)
+    {
+        if (auto* a = listeningAlgorithm (algorithmIndex))
+            a->setDampingFrequency (hz);
+    }
+
+    /** Early-reflection damping corner, in hertz, of an algorithm that has one of its own. */
+    void setEarlyDampingFrequency (size_t algorithmIndex, float hz)
+    {
+        if (auto* a = listeningAlgorithm (algorithmIndex))
+            a->setEarlyDampingFrequency (hz);
+    }
+
     const SidechainCompressor& getDucker() const noexcept { return ducker; }
     size_t getActiveAlgorithm() const noexcept { return activeAlgorithm; }
     Algorithm& getAlgorithm (size_t slot) { return *algorithms[slot]; }
@@ -239,7 +304,26 @@ private:
     }
 
     //==============================================================================
-    /** Calls every update function with its parameter's present value. */
+    template <typename Fn>
+    void forListeningAlgorithms (Fn&& fn)
+    {
+        for (size_t slot = 0; slot < algorithms.size(); ++slot)
+            if (slot != fadingAlgorithm)
+                fn (*algorithms[slot]);
+    }
+
+    /** The algorithm of an index, if this edition has it and it is not fading out. */
+    Algorithm* listeningAlgorithm (size_t algorithmIndex)
+    {
+        const auto slot = plateOnly ? (algorithmIndex == plateIndex ? (size_t) 0 : noAlgorithm) : algorithmIndex;
+
+        if (slot >= algorithms.size() || slot == fadingAlgorithm)
+            return nullptr;
+
+        return algorithms[slot].get();
+    }
+
+    /** Every setting again, at its present value. */
     void applyCurrentValues()
     {
         forwardCurrentValues();
@@ -249,14 +333,11 @@ private:
         snapToneStage();
     }
 
-    /** Every update function but the algorithm's gets its parameter's present value. */
+    /** Every setting but the algorithm choice gets its present value. */
     void forwardCurrentValues()
     {
-        parameterHandler->snapSmoothersToCurrentValues();
-
-        for (const auto& id : parameterHandler->getParameterIds())
-            if (id != "algorithm")
-                parameterHandler->forwardCurrentValue (id);
+        if (settingsRefresh != nullptr)
+            settingsRefresh();
     }
 
     /** The tone and ducking stages take their present settings at once. */
@@ -307,21 +388,7 @@ private:
 
         prepareBlockAdapter();
 
-        parameterHandler->sampleRate = spec.sampleRate;
-        const double rampSeconds[] = { 0.001, 0.01, 0.0001, 0.001 };
-        const std::shared_ptr<ParameterHandler::Smoother> smoothers[] = { parameterHandler->plateDampingSmoother,
-                                                                          parameterHandler->modulationWidthSmoother,
-                                                                          parameterHandler->highCutSmoother,
-                                                                          parameterHandler->tiltSmoother };
-        for (size_t i = 0; i < 4; ++i)
-            smoothers[i]->reset ((int) std::floor (spec.sampleRate * rampSeconds[i]));
-
         preparePreDelay();
-
-        // Each prepare registers everything afresh, so that repeated prepares
-        // never stack up duplicate update functions.
-        parameterHandler->clearUpdateFunctions();
-        registerUpdateFunctions();
 
         for (auto& algorithm : algorithms)
             algorithm->prepare (spec);
@@ -334,7 +401,7 @@ private:
 
         preDelaySamples.assign (maximumBlockSize, SampleType (0));
 
-        mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, parameterHandler->getRawValue ("mix")));
+        mixer.setWetMixProportion (mixProportion);
         mixer.prepare (spec);
 
         preDelayMs.reset ((int) std::floor (preDelayGlideSeconds * spec.sampleRate));
@@ -369,51 +436,14 @@ private:
 
     void preparePreDelay()
     {
-        const auto& range = parameterHandler->getValueTreeState().getParameterRange ("predelayMs");
-        const auto maxDelay = (int) std::ceil (range.end * spec.sampleRate / 1000.0);
-        const auto current = (double) parameterHandler->getRawValue ("predelayMs");
+        const auto maxDelay = (int) std::ceil ((double) maximumPreDelayMs * spec.sampleRate / 1000.0);
+        const auto current = preDelayMs.getTargetValue();
 
         for (auto& line : preDelay)
         {
             line.setMaximumDelay (maxDelay);
             line.setDelaySamples ((float) (current * spec.sampleRate / 1000.0));
         }
-    }
-
-    void registerUpdateFunctions()
-    {
-        auto& handler = *parameterHandler;
-
-        handler.addUpdateFunction ("predelayMs", [this] (float v) { preDelayMs.setTargetValue ((double) v); });
-
-        if (! edition.plateOnly)
-            handler.addUpdateFunction ("algorithm", [this] (float v) { switchAlgorithm (v); });
-
-        handler.addUpdateFunction ("highCut", [this] (float v) { highCutHz.setTargetValue (cutoffFrequency (v)); });
-        handler.addUpdateFunction ("lowCut", [this] (float v) { lowCutHz.setTargetValue (cutoffFrequency (v)); });
-
-        handler.addUpdateFunction ("mix", [this] (float v) { mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, v)); });
-
-        handler.addUpdateFunction ("duckingAmount", [this] (float v)
-        {
-            ducker.setThreshold ((1.0f - v) * -80.0f);
-            ducker.setRatio (19.0f * v + 1.0f);
-        });
-
-        handler.addUpdateFunction ("duckingSpeed", [this] (float v)
-        {
-            const auto s = (1.0f - v) * 0.9f + 0.1f;
-            ducker.setAttack (200.0f * s);
-            ducker.setRelease (1200.0f * s);
-        });
-
-        // The tilt knob's centre means each algorithm's own neutral tilt.
-        const auto tiltDefault = tiltDefaults[std::min (selectedAlgorithm, tiltDefaults.size() - 1)];
-
-        handler.addUpdateFunction ("tilt", [this, tiltDefault] (float v)
-        {
-            tiltAmount.setTargetValue (Algorithm::curve (v, tiltDefault));
-        });
     }
 
     /** Cut-off in whole hertz, kept below the Nyquist frequency so that the
@@ -604,7 +634,8 @@ private:
     }
 
     //==============================================================================
-    const Edition& edition;
+    const bool plateOnly;
+    const float maximumPreDelayMs;
     size_t maximumBlockSize = 0;
 
     // Block adapter: a ring of input samples; the algorithm processes 32 of
@@ -616,8 +647,7 @@ private:
     int currentBlockStart = 0;
     size_t positionInBlock = 0;
 
-    juce::StringArray algorithmNames;
-    std::shared_ptr<LumoVerbParameterHandler> parameterHandler;
+    std::function<void()> settingsRefresh;
     std::array<FractionalDelay<SampleType>, 2> preDelay;
     bool initialised = false;
     size_t defaultAlgorithm = 0;
@@ -625,8 +655,8 @@ private:
     ToneStage toneStage;
     SidechainCompressor ducker;
     juce::dsp::ProcessSpec spec { 44100.0, 0, 2 };
-    ParameterRangeValues rangeValues;
-    std::array<float, 4> tiltDefaults {}; // each algorithm's neutral tilt, by algorithm index
+    std::array<float, numAlgorithms> tiltDefaults {}; // each algorithm's neutral tilt, by algorithm index
+    float mixProportion = 1.0f;
     std::array<std::vector<SampleType>, 2> dryBuffer;
     juce::dsp::DryWetMixer<SampleType> mixer;
     std::vector<SampleType> preDelaySamples;

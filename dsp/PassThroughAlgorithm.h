@@ -9,8 +9,6 @@ template <typename SampleType, size_t numExternalChannels, size_t numInternalCha
 class PassThroughAlgorithm : public AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>
 {
 public:
-    using AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>::AbstractAlgorithm;
-
     void prepare (const juce::dsp::ProcessSpec&) override {}
     void process (juce::dsp::AudioBlock<SampleType>&) override {}
     void reset() override { this->internalBlock.clear(); }

@@ -38,7 +38,6 @@ public:
         v.rightOffsetMs = 5;
         v.earlySpread = 0.0354f;
         v.tailTap = 2;
-        v.dampingId = "dampingFreq_plate";
         v.endlessAtFullDecay = true;
         v.endlessCeilingDb = -9.0f;
         v.earlyDampingFollowsIntensity = true;
@@ -46,8 +45,8 @@ public:
         return v;
     }
 
-    Plate (std::shared_ptr<LumoVerbParameterHandler> handler, const AlgorithmRanges& values)
-        : Rings (std::move (handler), values, voicing())
+    explicit Plate (const AlgorithmRanges& values)
+        : Rings (values, voicing())
     {
         impulseBuffers[0] = impulseLoader.loadedImpulse;
         this->internalBlock = this->internalBlock.getSubBlock (0, plateBlockSize);
@@ -64,9 +63,8 @@ public:
         convolution.prepare ((double) internalSampleRate, (int) spec.numChannels, longestResponseFor (internalSampleRate));
 
         // The response for the present size, at its own time scale, taken over at once.
-        const auto size = this->parameterHandler->getRawValue ("size");
-        rebuildImpulse (size);
-        loadedSize = size;
+        rebuildImpulse (this->size);
+        loadedSize = this->size;
 
         prepareAntiAliasFilters (spec);
         decimator.prepare (spec.sampleRate);
@@ -93,22 +91,49 @@ public:
 
         // The tail's preparation restarts its LFOs; a new host block size or rate
         // must not change their speed.
-        this->updateModulationFrequency (this->parameterHandler->getRawValue ("modulationFrequency"));
+        this->updateModulationFrequency (this->modulationRate);
 
         // The same ring delays and diffusor ranges as the size update gives, so
         // that a host preparation does not change the sound.
-        const auto position = ringPositionFor (size);
+        const auto position = ringPositionFor (this->size);
         this->setInitialDelays (position, position, position);
 
-        characterValue = this->parameterHandler->getRawValuePointer ("character");
-
-        const auto startGains = characterInputGains (characterValue != nullptr ? characterValue->load (std::memory_order_relaxed) : 0.5f,
-                                                     characterDefault);
         dryInputGain.reset ((double) internalSampleRate, characterGlideSeconds);
         wetInputGain.reset ((double) internalSampleRate, characterGlideSeconds);
-        dryInputGain.setCurrentAndTargetValue (startGains.dry);
-        wetInputGain.setCurrentAndTargetValue (startGains.wet);
-        registerUpdateFunctions();
+        takeCharacterAtOnce();
+
+        this->prepared = true;
+        hasProcessed = false;
+    }
+
+    //==============================================================================
+    void setSize (float v) override
+    {
+        this->size = v;
+
+        if (this->prepared)
+            updatePlateSize (v);
+    }
+
+    /** Diffusion does not act on the plate. */
+    void setDiffusion (float) override {}
+
+    void setDampingFrequency (float hz) override
+    {
+        if (! this->prepared)
+            return;
+
+        this->earlyReflections.setDampingCorner (dampingCorner (hz));
+        this->tail.setDampingCorner (dampingCorner (hz));
+    }
+
+    /** Glides over `characterGlideSeconds`, except before the first block after a preparation. */
+    void setCharacter (float v) override
+    {
+        character = v;
+
+        if (! hasProcessed)
+            takeCharacterAtOnce();
     }
 
     void process (juce::dsp::AudioBlock<SampleType>& block) override
@@ -119,8 +144,8 @@ public:
             return;
 
         const auto n = plateBlockSize;
-        const auto gains = characterInputGains (characterValue != nullptr ? characterValue->load (std::memory_order_relaxed) : 0.5f,
-                                                characterDefault);
+        hasProcessed = true;
+        const auto gains = characterInputGains (character, characterDefault);
         dryInputGain.setTargetValue (gains.dry);
         wetInputGain.setTargetValue (gains.wet);
 
@@ -243,12 +268,12 @@ public:
         SampleType dry, wet;
     };
 
-    /** Gains of the unconvolved and the convolved input for a `character` value:
+    /** Gains of the unconvolved and the convolved input for a `character` position:
         c runs from 0.05 (digital) to 0.35 (vintage); the dry part is inverted
         until c passes 0.3, so the blend thins the direct sound at the digital end. */
-    static InputGains characterInputGains (float character, SampleType centre) noexcept
+    static InputGains characterInputGains (float position, SampleType centre) noexcept
     {
-        const auto c = Base::curve ((SampleType) character, centre) * SampleType (0.29999998) + SampleType (0.05);
+        const auto c = Base::curve ((SampleType) position, centre) * SampleType (0.29999998) + SampleType (0.05);
         return { (c - SampleType (0.29999998)) * dryGain, c * SampleType (3) * wetGain };
     }
 
@@ -276,20 +301,13 @@ public:
     juce::SmoothedValue<SampleType, juce::ValueSmoothingTypes::Linear> dryInputGain, wetInputGain;
     SampleType characterDefault = SampleType (0.35);
 
-protected:
-    void registerUpdateFunctions() override
-    {
-        this->addUpdate ("decay", [this] (float v) { this->updateDecay (v); });
-        this->addUpdate ("size", [this] (float v) { updatePlateSize (v); });
-        this->addUpdate ("dampingFreq_plate", [this] (float v) { this->earlyReflections.setDampingCorner (dampingCorner (v)); });
-        this->addUpdate ("dampingFreq_plate", [this] (float v) { this->tail.setDampingCorner (dampingCorner (v)); });
-        this->addUpdate ("dampingIntensity", [this] (float v) { this->tail.setDampingIntensity (this->dampingIntensityFor (v)); });
-        this->addUpdate ("dampingIntensity", [this] (float v) { this->earlyReflections.setDampingIntensity (this->dampingIntensityFor (v)); });
-        this->addUpdate ("modulationFrequency", [this] (float v) { this->updateModulationFrequency (v); });
-        this->addUpdate ("modulationWidth", [this] (float v) { this->updateModulationWidth (v); });
-    }
-
 private:
+    void takeCharacterAtOnce()
+    {
+        const auto gains = characterInputGains (character, characterDefault);
+        dryInputGain.setCurrentAndTargetValue (gains.dry);
+        wetInputGain.setCurrentAndTargetValue (gains.wet);
+    }
 
     /** The rings run at half the host rate, so their corner stops at its Nyquist frequency. */
     int dampingCorner (float v) const noexcept
@@ -372,5 +390,6 @@ private:
     }
 
     float loadedSize = std::numeric_limits<float>::quiet_NaN();
-    std::atomic<float>* characterValue = nullptr;
+    float character = 0.5f;
+    bool hasProcessed = false;
 };

@@ -37,9 +37,8 @@ public:
 
     using Voicing = RingVoicing;
 
-    RingAlgorithm (std::shared_ptr<LumoVerbParameterHandler> handler, const AlgorithmRanges& values, const Voicing& voicingToUse)
-        : Base (std::move (handler)),
-          voicing (voicingToUse),
+    RingAlgorithm (const AlgorithmRanges& values, const Voicing& voicingToUse)
+        : voicing (voicingToUse),
           rightOffsetMs (voicingToUse.rightOffsetMs),
           rangeValues (values),
           earlyReflections (voicingToUse.ringBlockSize, voicingToUse.earlySpread),
@@ -68,13 +67,47 @@ public:
 
         // The tail's preparation restarts its LFOs; a new host block size or rate
         // must not change their speed.
-        updateModulationFrequency (this->parameterHandler->getRawValue ("modulationFrequency"));
+        updateModulationFrequency (modulationRate);
 
-        const auto size = this->parameterHandler->getRawValue ("size");
-        const auto diffusion = this->parameterHandler->getRawValue ("diffusion");
         setInitialDelays (size, size, 1.0f - diffusion);
+        prepared = true;
+    }
 
-        registerUpdateFunctions();
+    //==============================================================================
+    // Before the first preparation the setters only keep what the preparation needs.
+
+    void setDecay (float v) override                    { if (prepared) updateDecay (v); }
+    void setSize (float v) override                     { size = v; if (prepared) updateSize (v); }
+    void setDiffusion (float v) override                { diffusion = v; if (prepared) updateDiffusion (v); }
+    void setModulationRate (float v) override           { modulationRate = v; if (prepared) updateModulationFrequency (v); }
+    void setModulationWidth (float v) override          { if (prepared) updateModulationWidth (v); }
+
+    void setDampingFrequency (float hz) override
+    {
+        if (! prepared)
+            return;
+
+        if (! voicing.earlyHasOwnDamping)
+            earlyReflections.setDampingCorner ((int) std::trunc (hz));
+
+        tail.setDampingCorner ((int) std::trunc (hz));
+    }
+
+    void setEarlyDampingFrequency (float hz) override
+    {
+        if (prepared && voicing.earlyHasOwnDamping)
+            earlyReflections.setDampingCorner (earlyDampingCorner (hz));
+    }
+
+    void setDampingIntensity (float v) override
+    {
+        if (! prepared)
+            return;
+
+        tail.setDampingIntensity (dampingIntensityFor (v));
+
+        if (voicing.earlyDampingFollowsIntensity)
+            earlyReflections.setDampingIntensity (dampingIntensityFor (v));
     }
 
     void process (juce::dsp::AudioBlock<SampleType>& block) override
@@ -150,37 +183,17 @@ public:
     /** The rate the rings run at: the host rate, or half of it for the Plate. */
     float workingRate = 44100.0f;
 
+    // What a preparation needs of the settings: the last values given.
+    float size = 0.5f;
+    float diffusion = 0.5f;
+    float modulationRate = 0.5f;
+    bool prepared = false;
+
 protected:
-    /** The rooms differ only in how the damping knobs reach the rings. */
-    virtual void registerUpdateFunctions()
-    {
-        if (voicing.earlyDampingId == nullptr)
-            addUpdate (voicing.dampingId, [this] (float v) { earlyReflections.setDampingCorner ((int) std::trunc (v)); });
-        else
-            addUpdate (voicing.earlyDampingId, [this] (float v) { earlyReflections.setDampingCorner (earlyDampingCorner (v)); });
-
-        addUpdate (voicing.dampingId, [this] (float v) { tail.setDampingCorner ((int) std::trunc (v)); });
-        addUpdate ("dampingIntensity", [this] (float v) { tail.setDampingIntensity (dampingIntensityFor (v)); });
-
-        if (voicing.earlyDampingFollowsIntensity)
-            addUpdate ("dampingIntensity", [this] (float v) { earlyReflections.setDampingIntensity (dampingIntensityFor (v)); });
-
-        addUpdate ("decay", [this] (float v) { updateDecay (v); });
-        addUpdate ("size", [this] (float v) { updateSize (v); });
-        addUpdate ("diffusion", [this] (float v) { updateDiffusion (v); });
-        addUpdate ("modulationFrequency", [this] (float v) { updateModulationFrequency (v); });
-        addUpdate ("modulationWidth", [this] (float v) { updateModulationWidth (v); });
-    }
-
     /** An early corner with a knob of its own lies part of the way from it up to 22 kHz. */
     int earlyDampingCorner (float v) const noexcept
     {
         return (int) std::trunc ((22000.0f - v) * voicing.earlyCornerPull + v);
-    }
-
-    void addUpdate (const char* id, std::function<void (float)> fn)
-    {
-        this->parameterHandler->addUpdateFunction (id, std::move (fn));
     }
 
     float ms (float milliseconds) const noexcept { return milliseconds * workingRate / 1000.0f; }

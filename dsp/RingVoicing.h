@@ -16,11 +16,10 @@ struct RingVoicing
     bool earlyDampingFollowsIntensity = false; // the damping intensity acts on the early reflections too
     size_t ringBlockSize = 32;          // samples per ring call
 
-    // Damping wiring: the knob of the tail's corner, which sets the early
-    // reflections' corner too unless they have a knob of their own; that one
-    // lies `earlyCornerPull` of the way from its value up to 22 kHz.
-    const char* dampingId = "";
-    const char* earlyDampingId = nullptr;
+    // Damping wiring: the tail's corner sets the early reflections' corner too,
+    // unless they have a corner of their own; that one lies `earlyCornerPull`
+    // of the way from its setting up to 22 kHz.
+    bool earlyHasOwnDamping = false;
     float earlyCornerPull = 0.0f;
 };
 
@@ -40,7 +39,6 @@ namespace RingVoicings
         v.endlessAtFullDecay = true;
         v.endlessCeilingDb = 2.0f;
         v.earlyDampingFollowsIntensity = true;
-        v.dampingId = "dampingFreq_hall";
         return v;
     }
 
@@ -56,8 +54,7 @@ namespace RingVoicings
         v.earlyGainFactor = 1.1f;
         v.tailGainFactor = 0.8f;
         v.tailTap = 2;
-        v.dampingId = "dampingFreq_room_tl";
-        v.earlyDampingId = "dampingFreq_room_er";
+        v.earlyHasOwnDamping = true;
         v.earlyCornerPull = 0.5f;
         return v;
     }
@@ -73,7 +70,6 @@ namespace RingVoicings
         v.earlyGainFactor = 1.2f;
         v.tailGainFactor = 0.7f;
         v.tailTap = 2;
-        v.dampingId = "dampingFreq_ambience";
         return v;
     }
 }

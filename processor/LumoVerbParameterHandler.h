@@ -8,8 +8,8 @@
     defaults, smoothers and texts, and the per-algorithm range values that the
     decay and size texts read.
 
-    The `algorithm` choice is made by the engine before `initiate`, so that it
-    comes first in the host's list.
+    The `algorithm` choice is made by EngineParameterRoutes before `initiate`,
+    so that it comes first in the host's list.
 */
 class LumoVerbParameterHandler : public ParameterHandler
 {
@@ -58,7 +58,6 @@ public:
     std::shared_ptr<Smoother> modulationWidthSmoother;
     std::shared_ptr<Smoother> highCutSmoother;
     std::shared_ptr<Smoother> tiltSmoother;
-    double sampleRate = 44100.0;
     ParameterRangeValues rangeValues;
 
 private:

@@ -241,6 +241,12 @@ bool ParameterHandler::hasParameter (const std::string& id) const
     return indexOf (id) >= 0;
 }
 
+int ParameterHandler::getNumUpdateFunctions (const std::string& id) const
+{
+    const auto index = indexOf (id);
+    return index >= 0 ? (int) updateFunctions[(size_t) index].size() : 0;
+}
+
 juce::AudioProcessorValueTreeState& ParameterHandler::getValueTreeState() const
 {
     jassert (valueTreeState != nullptr);

@@ -42,7 +42,7 @@ public:
                         ValueToText valueToText,
                         TextToValue textToValue);
 
-    /** Queues a parameter made elsewhere (the engine's algorithm choice) and registers its ID. */
+    /** Queues a parameter made elsewhere (the algorithm choice) and registers its ID. */
     void addParameter (std::unique_ptr<juce::RangedAudioParameter> parameter,
                        const std::vector<UpdateFunction>& updateFunctions);
 
@@ -76,6 +76,9 @@ public:
     std::atomic<float>* getRawValuePointer (const std::string& id) const;
 
     bool hasParameter (const std::string& id) const;
+
+    /** How many update functions an ID has now; 0 for an unknown ID. */
+    int getNumUpdateFunctions (const std::string& id) const;
 
     juce::AudioProcessorValueTreeState& getValueTreeState() const;
 

@@ -35,8 +35,11 @@ LumoVerbAudioProcessor::LumoVerbAudioProcessor (const Edition& e, juce::File pre
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       edition (e),
-      engine (*this, e)
+      parameters (*this, e),
+      engine (e.plateOnly, parameters.algorithmRanges(), parameters.maximumPreDelayMs())
 {
+    parameters.connect (engine);
+
     for (auto* display : { &inputLevelDisplay, &wetLevelDisplay })
         for (auto& value : *display)
             value.store (0.0f);
@@ -57,7 +60,7 @@ LumoVerbAudioProcessor::LumoVerbAudioProcessor (const Edition& e, juce::File pre
 
 LumoVerbAudioProcessor::~LumoVerbAudioProcessor()
 {
-    // It listens to the engine's parameter tree, so it goes first.
+    // It listens to the parameter tree, so it goes first.
     presetManager.reset();
 }
 
@@ -69,6 +72,7 @@ const juce::String LumoVerbAudioProcessor::getName() const
 void LumoVerbAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const auto numChannels = (juce::uint32) juce::jlimit (1, 2, getTotalNumInputChannels());
+    parameters.prepare (sampleRate);
     engine.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), numChannels });
 
     const auto rampSteps = (int) std::floor (sampleRate * 0.25);
@@ -107,7 +111,7 @@ void LumoVerbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     for (auto c = numInputs; c < getTotalNumOutputChannels(); ++c)
         buffer.clear (c, 0, buffer.getNumSamples());
 
-    engine.getParameterHandler().pollUpdates();
+    parameters.poll();
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (numInputs, buffer.getNumChannels(), 2);

@@ -3,6 +3,7 @@
 #include "../dsp/LumoVerb.h"
 #include "../presets/PresetManager.h"
 #include "Edition.h"
+#include "EngineParameterRoutes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,7 +12,7 @@
 #include <memory>
 
 /** The object a host creates for each instance of the plug-in. It owns the
-    engine (and through it the parameters), keeps the meter values the editor
+    parameters and the engine they drive, keeps the meter values the editor
     shows, and writes and reads the state the host stores with its project. */
 class LumoVerbAudioProcessor : public juce::AudioProcessor
 {
@@ -57,7 +58,8 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    juce::AudioProcessorValueTreeState& getValueTreeState() { return engine.getParameterHandler().getValueTreeState(); }
+    juce::AudioProcessorValueTreeState& getValueTreeState() { return parameters.getHandler().getValueTreeState(); }
+    LumoVerbParameterHandler& getParameterHandler() noexcept { return parameters.getHandler(); }
     LumoVerb<float>& getEngine() noexcept { return engine; }
     Service::PresetManager& getPresetManager() noexcept { return *presetManager; }
     const Edition& getEdition() const noexcept { return edition; }
@@ -83,6 +85,7 @@ private:
     static float toMeterDb (float linear) noexcept;
 
     const Edition& edition;
+    EngineParameterRoutes parameters;
     LumoVerb<float> engine;
 
     std::array<MeterSmoother, 2> inputLevelDb;

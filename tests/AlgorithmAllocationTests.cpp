@@ -85,7 +85,7 @@ TEST (AlgorithmAllocations, ProcessResetAndUpdatesAllocateNothing)
     for (const auto algorithm : { hall, room, plate, ambience })
     {
         auto proc = settledProcessor (2, wetOnly (algorithm));
-        auto& handler = proc->getEngine().getParameterHandler();
+        auto& handler = proc->getParameterHandler();
         auto& active = proc->getEngine().getAlgorithm ((size_t) algorithm);
 
         std::vector<std::string> ids;

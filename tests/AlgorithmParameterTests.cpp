@@ -224,7 +224,7 @@ TEST (AlgorithmParameters, ModulationWidthSetsTheDepthAndZeroKeepsTheLastOne)
 
         // Straight to 0, past the smoother: the last modulation stays.
         setParameter (*proc, "modulationWidth", 0.0f);
-        proc->getEngine().getParameterHandler().forwardCurrentValue ("modulationWidth");
+        proc->getParameterHandler().forwardCurrentValue ("modulationWidth");
         EXPECT_NEAR (a.tail.getModulationIntensity(), c.intensity, 1.0e-4f * c.intensity + 1.0e-7f) << "a width of 0 keeps the modulation";
     }
 }

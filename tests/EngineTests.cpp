@@ -127,7 +127,7 @@ TEST (Engine, MonoLayoutRunsEveryStageOnOneChannel)
 TEST (Engine, PreDelayGlidesToANewTimeOverAThirdOfASecond)
 {
     FlatFrame frame (1.0f, 0.0f, 480);
-    auto& handler = frame.engine.getParameterHandler();
+    auto& handler = frame.routes.getHandler();
     constexpr int spacing = 2880; // an impulse every 60 ms, longer than the longest delay here
 
     std::vector<float> input (48000, 0.0f);

@@ -121,7 +121,7 @@ TEST (ParameterSet, DecayTextFollowsTheAlgorithm)
 TEST (ParameterSet, HallDecayTextDropsADecimalFromTwoSeconds)
 {
     ProcessorRig rig;
-    auto& handler = rig.processor.getEngine().getParameterHandler();
+    auto& handler = rig.processor.getParameterHandler();
 
     // Find the first step of the decay knob whose text has one decimal.
     float below = -1.0f, above = -1.0f;
@@ -146,7 +146,7 @@ TEST (ParameterSet, HallDecayTextDropsADecimalFromTwoSeconds)
 TEST (ParameterSet, DecayTextAndParseAreInverse)
 {
     ProcessorRig rig;
-    auto& handler = rig.processor.getEngine().getParameterHandler();
+    auto& handler = rig.processor.getParameterHandler();
 
     for (int algorithm : { 0, 1, 2, 3 })
     {
@@ -275,7 +275,7 @@ TEST (ParameterSet, RangeValuesPlaceTheKnobCentreOnEachDefault)
 TEST (ParameterSet, RangeValueSetByAlgorithmValue)
 {
     LumoVerbAudioProcessor processor;
-    auto& handler = processor.getEngine().getParameterHandler();
+    auto& handler = processor.getParameterHandler();
 
     EXPECT_FLOAT_EQ (handler.getRangeValueSet (0.0f)["decayTime_top"], 40.0f);
     EXPECT_FLOAT_EQ (handler.getRangeValueSet (1.0f)["decayTime_top"], 2.5f);

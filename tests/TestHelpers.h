@@ -33,10 +33,9 @@ namespace lumo::test
         void setStateInformation (const void*, int) override {}
     };
 
-    inline std::unique_ptr<AbstractAlgorithm<float, 2, 8, 8>> makePassThrough (int, std::shared_ptr<LumoVerbParameterHandler> handler,
-                                                                              const AlgorithmRanges&)
+    inline std::unique_ptr<AbstractAlgorithm<float, 2, 8, 8>> makePassThrough (int, const AlgorithmRanges&)
     {
-        return std::make_unique<PassThroughAlgorithm<float, 2, 8, 8>> (std::move (handler));
+        return std::make_unique<PassThroughAlgorithm<float, 2, 8, 8>>();
     }
 
     /** An engine whose algorithm slots pass audio through unchanged, so that the
@@ -45,16 +44,21 @@ namespace lumo::test
     struct FrameRig
     {
         explicit FrameRig (const Edition& edition = Edition::full())
-            : engine (processor, edition, makePassThrough) {}
+            : routes (processor, edition),
+              engine (edition.plateOnly, routes.algorithmRanges(), routes.maximumPreDelayMs(), makePassThrough)
+        {
+            routes.connect (engine);
+        }
 
         void set (const juce::String& id, float plainValue)
         {
-            auto* parameter = engine.getParameterHandler().getValueTreeState().getParameter (id);
+            auto* parameter = routes.getHandler().getValueTreeState().getParameter (id);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
         }
 
         void prepare (double sampleRate, int maxBlock, int channels)
         {
+            routes.prepare (sampleRate);
             engine.prepare ({ sampleRate, (juce::uint32) maxBlock, (juce::uint32) channels });
         }
 
@@ -72,7 +76,7 @@ namespace lumo::test
                 for (auto& channel : signal)
                     channels.push_back (channel.data() + start);
 
-                engine.getParameterHandler().pollUpdates();
+                routes.poll();
                 engine.process (juce::dsp::AudioBlock<float> (channels.data(), channels.size(), (size_t) n));
             }
 
@@ -80,6 +84,7 @@ namespace lumo::test
         }
 
         BareProcessor processor;
+        EngineParameterRoutes routes;
         LumoVerb<float> engine;
     };
 
