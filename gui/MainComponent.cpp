@@ -12,20 +12,21 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     dampingFrequencyIds = { { 1, "dampingFreq_hall" }, { 2, "dampingFreq_room_tl" },
                             { 3, "dampingFreq_plate" }, { 4, "dampingFreq_ambience" } };
 
-    auto make = [] (const char* name, const char* suffix) { return std::make_shared<LumoButtonComponent> (name, suffix); };
-    mixKnob                 = make ("Mix", " %");
-    decayKnob               = make ("Decay", "");
-    dampingFrequencyKnob    = make ("Frequency", " Hz");
-    preDelayKnob            = make ("PreDelay", " ms");
-    dampingIntensityKnob    = make ("Intensity", " %");
-    diffusionKnob           = make ("Diffusion", " %");
-    sizeKnob                = make ("Size", " m");
-    modulationFrequencyKnob = make ("Rate", " Hz");
-    modulationWidthKnob     = make ("Depth", " %");
-    lowCutKnob              = make ("Low Cut", " Hz");
-    highCutKnob             = make ("High Cut", " Hz");
-    tiltKnob                = make ("Tilt", "");
-    duckingSpeedKnob        = make ("Speed", " %");
+    // Each knob shows its parameter's unit after the value, set when it is bound.
+    auto make = [] (const char* name) { return std::make_shared<LumoButtonComponent> (name, std::string()); };
+    mixKnob                 = make ("Mix");
+    decayKnob               = make ("Decay");
+    dampingFrequencyKnob    = make ("Frequency");
+    preDelayKnob            = make ("PreDelay");
+    dampingIntensityKnob    = make ("Intensity");
+    diffusionKnob           = make ("Diffusion");
+    sizeKnob                = make ("Size");
+    modulationFrequencyKnob = make ("Rate");
+    modulationWidthKnob     = make ("Depth");
+    lowCutKnob              = make ("Low Cut");
+    highCutKnob             = make ("High Cut");
+    tiltKnob                = make ("Tilt");
+    duckingSpeedKnob        = make ("Speed");
 
     meterFloorDb = -60.0f;
     inputMeter.level = meterFloorDb;
@@ -137,6 +138,7 @@ void MainComponent::attach (std::unique_ptr<Attachment>& attachment, const Knob&
         addAndMakeVisible (*knob);
 
     attachment.reset();
+    knob->slider.setTextValueSuffix (processor.getParameterHandler().getUnit (parameterId.toStdString()));
 
     if (parameters.getParameter (parameterId) != nullptr)
         attachment = std::make_unique<Attachment> (parameters, parameterId, knob->slider);
@@ -272,7 +274,6 @@ void MainComponent::followAlgorithm (int algorithmIndex)
     {
         setKnobHelp (sizeKnob, "sizeKnobPlate");
         diffusionKnob->label.setText ("Character", juce::dontSendNotification);
-        diffusionKnob->slider.setTextValueSuffix ({});
         diffusionKnob->slider.setTitle ("Character");
         setKnobHelp (diffusionKnob, "characterKnob");
         attach (diffusionAttachment, diffusionKnob, "character");
@@ -281,7 +282,6 @@ void MainComponent::followAlgorithm (int algorithmIndex)
     {
         setKnobHelp (sizeKnob, "sizeKnobRooms");
         diffusionKnob->label.setText ("Diffusion", juce::dontSendNotification);
-        diffusionKnob->slider.setTextValueSuffix (" %");
         diffusionKnob->slider.setTitle ("Diffusion");
         setKnobHelp (diffusionKnob, "diffusionKnob");
         attach (diffusionAttachment, diffusionKnob, "diffusion");

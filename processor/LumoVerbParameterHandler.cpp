@@ -80,43 +80,46 @@ void LumoVerbParameterHandler::initiate()
 {
     using Range = juce::NormalisableRange<float>;
 
+    // ID, update functions, range (skew through the centre), default, smoother,
+    // value text, text reading, unit (empty where the text carries its own).
+
     auto percentToText = [] (float x, int) { return percentText (x); };
     auto percentFromText = [] (const juce::String& t) { return percentParse (t); };
 
-    addFloatParam ("mix", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.333f, nullptr, percentToText, percentFromText);
-    addFloatParam ("predelayMs", {}, Range (0.0f, 250.0f, 1.0f, 0.4389476f), 20.0f, nullptr, {}, {});
+    addFloatParam ("mix", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.333f, nullptr, percentToText, percentFromText, " %");
+    addFloatParam ("predelayMs", {}, Range (0.0f, 250.0f, 1.0f, 0.4389476f), 20.0f, nullptr, {}, {}, " ms");
     addFloatParam ("decay", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr,
                    [this] (float x, int) { return decayText (x); },
                    [this] (const juce::String& t) { return decayParse (t); });
-    addFloatParam ("highCut", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 10000.0f, highCutSmoother, {}, {});
-    addFloatParam ("lowCut", {}, Range (20.0f, 2000.0f, 10.0f, 0.4891425f), 20.0f, nullptr, {}, {});
+    addFloatParam ("highCut", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 10000.0f, highCutSmoother, {}, {}, " Hz");
+    addFloatParam ("lowCut", {}, Range (20.0f, 2000.0f, 10.0f, 0.4891425f), 20.0f, nullptr, {}, {}, " Hz");
     addFloatParam ("tilt", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, tiltSmoother,
                    [] (float x, int) { return tiltText (x); },
                    [] (const juce::String& t) { return tiltParse (t); });
-    addFloatParam ("duckingAmount", {}, Range (0.1f, 1.0f, 0.001f, 1.0f), 1.0f, nullptr, percentToText, percentFromText);
-    addFloatParam ("duckingSpeed", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText);
+    addFloatParam ("duckingAmount", {}, Range (0.1f, 1.0f, 0.001f, 1.0f), 1.0f, nullptr, percentToText, percentFromText, " %");
+    addFloatParam ("duckingSpeed", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText, " %");
     addFloatParam ("modulationFrequency", {}, Range (0.0f, 8.0f, 0.01f, 1.0f / 3.0f), 0.5f, nullptr,
                    [] (float x, int) { return rateText (x); },
-                   [] (const juce::String& t) { return rateParse (t); });
-    addFloatParam ("modulationWidth", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.33f, modulationWidthSmoother, percentToText, percentFromText);
+                   [] (const juce::String& t) { return rateParse (t); }, " Hz");
+    addFloatParam ("modulationWidth", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.33f, modulationWidthSmoother, percentToText, percentFromText, " %");
     addFloatParam ("size", {}, Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f, nullptr,
                    [this] (float x, int) { return sizeText (x); },
-                   [this] (const juce::String& t) { return sizeParse (t); });
-    addFloatParam ("diffusion", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText);
+                   [this] (const juce::String& t) { return sizeParse (t); }, " m");
+    addFloatParam ("diffusion", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText, " %");
 
     if (! edition.plateOnly)
     {
-        addFloatParam ("dampingFreq_hall", {}, Range (20.0f, 22000.0f, 10.0f, 0.4056218f), 4000.0f, nullptr, {}, {});
-        addFloatParam ("dampingFreq_room_er", {}, Range (20.0f, 22000.0f, 10.0f, 0.9986885f), 11000.0f, nullptr, {}, {});
-        addFloatParam ("dampingFreq_room_tl", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 5000.0f, nullptr, {}, {});
-        addFloatParam ("dampingFreq_ambience", {}, Range (20.0f, 22000.0f, 10.0f, 0.8779018f), 10000.0f, nullptr, {}, {});
+        addFloatParam ("dampingFreq_hall", {}, Range (20.0f, 22000.0f, 10.0f, 0.4056218f), 4000.0f, nullptr, {}, {}, " Hz");
+        addFloatParam ("dampingFreq_room_er", {}, Range (20.0f, 22000.0f, 10.0f, 0.9986885f), 11000.0f, nullptr, {}, {}, " Hz");
+        addFloatParam ("dampingFreq_room_tl", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 5000.0f, nullptr, {}, {}, " Hz");
+        addFloatParam ("dampingFreq_ambience", {}, Range (20.0f, 22000.0f, 10.0f, 0.8779018f), 10000.0f, nullptr, {}, {}, " Hz");
     }
 
-    addFloatParam ("dampingFreq_plate", {}, Range (20.0f, 11000.0f, 10.0f, 0.5314926f), 3000.0f, plateDampingSmoother, {}, {});
+    addFloatParam ("dampingFreq_plate", {}, Range (20.0f, 11000.0f, 10.0f, 0.5314926f), 3000.0f, plateDampingSmoother, {}, {}, " Hz");
     addFloatParam ("character", {}, Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f, nullptr,
                    [] (float x, int) { return characterText (x); },
                    [] (const juce::String& t) { return characterParse (t); });
-    addFloatParam ("dampingIntensity", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText);
+    addFloatParam ("dampingIntensity", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText, " %");
 
     createTree();
 }

@@ -34,7 +34,8 @@ void ParameterHandler::addFloatParam (std::string id,
                                       float defaultValue,
                                       std::shared_ptr<Smoother> smoother,
                                       ValueToText valueToText,
-                                      TextToValue textToValue)
+                                      TextToValue textToValue,
+                                      std::string unit)
 {
     auto attributes = juce::AudioParameterFloatAttributes()
                           .withLabel (id)
@@ -67,6 +68,9 @@ void ParameterHandler::addFloatParam (std::string id,
     if (smoother != nullptr)
         if (const auto index = indexOf (id); index >= 0)
             smoothers[(size_t) index] = std::move (smoother);
+
+    if (! unit.empty())
+        units[id] = std::move (unit);
 }
 
 void ParameterHandler::addParameter (std::unique_ptr<juce::RangedAudioParameter> parameter,
@@ -239,6 +243,12 @@ std::atomic<float>* ParameterHandler::getRawValuePointer (const std::string& id)
 bool ParameterHandler::hasParameter (const std::string& id) const
 {
     return indexOf (id) >= 0;
+}
+
+juce::String ParameterHandler::getUnit (const std::string& id) const
+{
+    const auto found = units.find (id);
+    return found != units.end() ? juce::String::fromUTF8 (found->second.c_str()) : juce::String();
 }
 
 int ParameterHandler::getNumUpdateFunctions (const std::string& id) const

@@ -33,14 +33,17 @@ public:
     explicit ParameterHandler (juce::AudioProcessor& processor);
     virtual ~ParameterHandler();
 
-    /** Creates a float parameter, queues it for the tree and registers its ID. */
+    /** Creates a float parameter, queues it for the tree and registers its ID.
+        `unit` is what a display puts after the value text (" Hz"; empty when
+        the text carries its own). */
     void addFloatParam (std::string id,
                         const std::vector<UpdateFunction>& updateFunctions,
                         juce::NormalisableRange<float> range,
                         float defaultValue,
                         std::shared_ptr<Smoother> smoother,
                         ValueToText valueToText,
-                        TextToValue textToValue);
+                        TextToValue textToValue,
+                        std::string unit = {});
 
     /** Queues a parameter made elsewhere (the algorithm choice) and registers its ID. */
     void addParameter (std::unique_ptr<juce::RangedAudioParameter> parameter,
@@ -77,6 +80,9 @@ public:
 
     bool hasParameter (const std::string& id) const;
 
+    /** The unit a display puts after an ID's value text; empty for an unknown ID. */
+    juce::String getUnit (const std::string& id) const;
+
     /** How many update functions an ID has now; 0 for an unknown ID. */
     int getNumUpdateFunctions (const std::string& id) const;
 
@@ -108,6 +114,7 @@ private:
     juce::AudioProcessor& processor;
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> pendingParameters;
     std::vector<std::shared_ptr<Smoother>> smoothers;
+    std::unordered_map<std::string, std::string> units;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterHandler)
 };

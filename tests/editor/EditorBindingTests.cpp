@@ -84,6 +84,29 @@ TEST (EditorBindings, EveryControlFollowsItsParameterAndWritesIt)
     }
 }
 
+TEST (EditorBindings, EveryKnobShowsTheUnitOfItsParameter)
+{
+    // The units come with the parameters; the knobs show what they are bound to.
+    EditorRig rig;
+    const std::pair<const char*, const char*> units[] {
+        { "Mix", " %" }, { "Decay", "" }, { "Frequency", " Hz" }, { "PreDelay", " ms" }, { "Intensity", " %" },
+        { "Diffusion", " %" }, { "Size", " m" }, { "Rate", " Hz" }, { "Depth", " %" }, { "Low Cut", " Hz" },
+        { "High Cut", " Hz" }, { "Tilt", "" }, { "Speed", " %" },
+    };
+
+    for (const auto& [label, unit] : units)
+    {
+        auto* slider = sliderLabelled (rig.surface(), label);
+        ASSERT_NE (slider, nullptr) << label;
+        EXPECT_EQ (slider->getTextValueSuffix(), juce::String (unit)) << label;
+    }
+
+    auto& preDelay = rig.surface().preDelayKnob->slider;
+    preDelay.setValue (20.0, juce::sendNotificationSync);
+    ASSERT_NE (valueBox (preDelay), nullptr);
+    EXPECT_EQ (valueBox (preDelay)->getText(), "20 ms");
+}
+
 TEST (EditorBindings, AutomationFromTheAudioThreadReachesTheKnob)
 {
     EditorRig rig;
