@@ -129,6 +129,50 @@ namespace
         return best;
     }
 
+    /** Seconds of silence per second of CPU time for an instance whose tail
+        has died away after a stretch of noise (the engine then sleeps). */
+    double silentRealTimeFactor (const Setup& setup, double seconds, bool& slept)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int block = 512;
+        auto processor = makeProcessor (setup, rate, block, 2);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::Random random (3);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < (int) (0.5 * rate / block); ++b)
+        {
+            fillNoise (buffer, random);
+            processor->processBlock (buffer, midi);
+        }
+
+        for (int b = 0; b < (int) (60.0 * rate / block) && ! processor->getEngine().isAsleep(); ++b)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+        }
+
+        slept = processor->getEngine().isAsleep();
+        const auto blocks = (int) (seconds * rate / block);
+        double best = 0.0;
+
+        for (int round = 0; round < 3; ++round)
+        {
+            const auto start = threadCpuSeconds();
+
+            for (int b = 0; b < blocks; ++b)
+            {
+                buffer.clear();
+                processor->processBlock (buffer, midi);
+            }
+
+            const auto used = threadCpuSeconds() - start;
+            best = std::max (best, (blocks * (double) block / rate) / std::max (used, 1.0e-9));
+        }
+
+        return best;
+    }
+
     template <typename Action>
     double millisecondsOf (Action&& action)
     {
@@ -235,6 +279,19 @@ int main (int argc, char** argv)
 
         std::snprintf (row + used, sizeof (row) - (size_t) used, " %11.0fx", realTimeFactor (setup, 48000.0, 512, 1, seconds));
         std::printf ("%s\n", row);
+        std::fflush (stdout);
+    }
+
+    // A silent instance: reported on its own, the targets above are measured with noise.
+    std::printf ("\nsilent instance, after its tail has died away (48 kHz, 512, stereo; target: under 5 %% of its running cost)\n");
+
+    for (const auto& setup : setups)
+    {
+        bool slept = false;
+        const auto silent = silentRealTimeFactor (setup, 20.0 * seconds, slept);
+        const auto running = realTimeFactor (setup, 48000.0, 512, 2, seconds);
+        std::printf ("  %-14s %9.0fx real time: %.1f %% of its running cost (%.0fx)%s\n", setup.name, silent,
+                     100.0 * running / silent, running, slept ? "" : ", NOT ASLEEP");
         std::fflush (stdout);
     }
 

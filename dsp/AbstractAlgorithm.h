@@ -43,6 +43,11 @@ public:
     /** Clears all signal state without touching parameters. */
     virtual void reset() = 0;
 
+    /** Moves on by `numSamples` of silence without processing them, for an
+        algorithm that holds no sound (just reset): what runs on its own in
+        time, such as modulation, keeps its pace. */
+    virtual void skipSilence (size_t) {}
+
     /** False while the algorithm still waits for work done off the audio
         thread (an impulse response being prepared). Offline rendering waits
         for it; a host never needs to. */

@@ -253,6 +253,28 @@ public:
         damping.snapToZero();
     }
 
+    /** Moves the LFOs and the swept delays on as `numSamples` of processing
+        would, for a ring that is silent and stays so: nothing else of a silent
+        ring changes with time. */
+    void skipSilence (size_t numSamples) noexcept
+    {
+        if (blockSize == 0 || numSamples == 0)
+            return;
+
+        SampleType sine = 0, cosine = 0;
+
+        for (size_t n = 0; n < numSamples; ++n)
+        {
+            sineLfo.getNextLFOValue();
+            cosineLfo.getNextLFOValue();
+            sine = sineLfo.getNextLFOValue();
+            cosine = cosineLfo.getNextLFOValue();
+        }
+
+        modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + sine);
+        modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + cosine);
+    }
+
     /** Silences the ring: delay contents, filter and interpolation states and
         the value waiting to re-enter the ring. Settings, the LFOs and the fade
         stay as they are. */

@@ -5,6 +5,7 @@
 #include "AlgorithmRanges.h"
 #include "Delay.h"
 #include "SidechainCompressor.h"
+#include "SilenceWatch.h"
 #include "ToneStage.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -26,6 +27,11 @@
     4. tilt around 1 kHz, then high cut and low cut (first order);
     5. the wet signal ducks under the dry input;
     6. dry and wet are mixed with a sine/cosine (-3 dB at the centre) law.
+
+    Once the input has been exactly zero and the wet output below -160 dBFS for
+    longer than the longest pre-delay, the engine clears its signal state and
+    sleeps: silent blocks then come out as zeros without any processing, until
+    a sample that is not zero arrives.
 
     Settings arrive through the typed setters, on the audio thread (the
     processor polls its parameters once per block and calls them). After every
@@ -122,6 +128,8 @@ public:
         hasProcessed = false;
         hasStarted = false;
         inputIsSounding = false;
+        silenceWatch.reset();
+        asleep = false;
     }
 
     /** Makes the algorithm round(value) active. A hard switch: every stage is
@@ -208,6 +216,9 @@ public:
             processChunk (block.getSubBlock (start, length));
         }
     }
+
+    /** True while silence has stopped the processing (see the class comment). */
+    bool isAsleep() const noexcept { return asleep; }
 
     /** True once the active algorithm has everything it needs to sound as set. */
     bool isReadyToRender() const { return algorithms[activeAlgorithm]->isReady(); }
@@ -410,6 +421,8 @@ private:
         tiltAmount.reset (spec.sampleRate, toneGlideSeconds);
 
         switchFadeLength = std::max (1, (int) std::round (switchFadeSeconds * spec.sampleRate));
+        silenceWatch.prepare (spec.sampleRate, (double) maximumPreDelayMs / 1000.0 + sleepMarginSeconds);
+        asleep = false;
         fadingAlgorithm = noAlgorithm;
         hasProcessed = false;
         hasStarted = false;
@@ -461,6 +474,19 @@ private:
         const auto numChannels = std::min (block.getNumChannels(), (size_t) spec.numChannels);
         block = block.getSubsetChannelBlock (0, numChannels);
 
+        const auto inputIsZero = SilenceWatch::isZero (block);
+
+        if (asleep)
+        {
+            if (inputIsZero)
+            {
+                passSilence (block);
+                return;
+            }
+
+            asleep = false;
+        }
+
         for (size_t c = 0; c < numChannels; ++c)
             std::copy (block.getChannelPointer (c), block.getChannelPointer (c) + numSamples, dryBuffer[c].begin());
 
@@ -469,6 +495,9 @@ private:
 
         processToneStage (block);
 
+        if (silenceWatch.update (inputIsZero && ! isSwitching(), SilenceWatch::peak (block), numSamples))
+            fallAsleep();
+
         std::array<SampleType*, 2> dryChannels { dryBuffer[0].data(), dryBuffer[1].data() };
         const auto dryBlock = juce::dsp::AudioBlock<SampleType> (dryChannels.data(), numChannels, numSamples);
 
@@ -476,6 +505,51 @@ private:
 
         mixer.pushDrySamples (dryBlock);
         mixer.mixWetSamples (block);
+    }
+
+    /** Everything that still holds signal is below the floor: cleared, so
+        that waking up starts from true silence. */
+    void fallAsleep()
+    {
+        algorithms[activeAlgorithm]->reset();
+
+        for (auto& line : preDelay)
+            line.clear();
+
+        for (auto& channel : ring)
+            std::fill (channel.begin(), channel.end(), SampleType (0));
+
+        toneStage.reset();
+        ducker.reset();
+        silenceWatch.reset();
+        asleep = true;
+    }
+
+    /** A block of silence while asleep: zeros out; the block adapter, the
+        algorithm's modulation and the glides keep their pace, so that sound
+        arriving later meets the state it would have met after processing. */
+    void passSilence (juce::dsp::AudioBlock<SampleType>& block)
+    {
+        const auto numSamples = block.getNumSamples();
+
+        processBlockAdapter (block, true);
+        block.clear();
+
+        if (preDelayMs.isSmoothing())
+        {
+            preDelayMs.skip ((int) numSamples);
+
+            for (auto& line : preDelay)
+                line.setDelaySamples ((float) std::max (0.0, spec.sampleRate * preDelayMs.getCurrentValue() / 1000.0));
+        }
+
+        if (highCutHz.isSmoothing() || lowCutHz.isSmoothing() || tiltAmount.isSmoothing())
+        {
+            highCutHz.skip ((int) numSamples);
+            lowCutHz.skip ((int) numSamples);
+            tiltAmount.skip ((int) numSamples);
+            applyToneSettings();
+        }
     }
 
     void processPreDelay (juce::dsp::AudioBlock<SampleType>& block)
@@ -513,7 +587,8 @@ private:
         }
     }
 
-    void processBlockAdapter (juce::dsp::AudioBlock<SampleType>& block)
+    /** With `idle`, the algorithm only skips the silence it would have processed. */
+    void processBlockAdapter (juce::dsp::AudioBlock<SampleType>& block, bool idle = false)
     {
         const auto numSamples = (int) block.getNumSamples();
         const auto numChannels = block.getNumChannels();
@@ -559,7 +634,11 @@ private:
                     channels[c] = ring[c].data() + currentBlockStart;
 
                 juce::dsp::AudioBlock<SampleType> currentBlock (channels.data(), numChannels, internalBlockLength);
-                processAlgorithms (currentBlock);
+
+                if (idle)
+                    skipAlgorithms();
+                else
+                    processAlgorithms (currentBlock);
                 positionInBlock = 0;
             }
             else if (positionInBlock == internalBlockLength)
@@ -572,6 +651,28 @@ private:
                 break;
             }
         }
+    }
+
+    /** One 32-sample block of silence, skipped: as `processAlgorithms` with
+        silence in, for algorithms that hold no sound. */
+    void skipAlgorithms()
+    {
+        hasProcessed = true;
+        inputIsSounding = false;
+        algorithms[activeAlgorithm]->skipSilence (internalBlockLength);
+
+        if (fadingAlgorithm == noAlgorithm)
+            return;
+
+        algorithms[fadingAlgorithm]->skipSilence (internalBlockLength);
+
+        if (inputFadePosition < switchFadeLength)
+            inputFadePosition += (int) internalBlockLength;
+
+        switchFadePosition += (int) internalBlockLength;
+
+        if (switchFadePosition >= switchFadeLength)
+            fadingAlgorithm = noAlgorithm;
     }
 
     /** One 32-sample block through the active algorithm and, during a switch,
@@ -679,6 +780,11 @@ private:
     bool hasStarted = false;
     bool inputIsSounding = false;
     std::array<std::array<SampleType, internalBlockLength>, 2> fadeScratch {};
+
+    // Sleeping through silence.
+    static constexpr double sleepMarginSeconds = 0.15;
+    SilenceWatch silenceWatch;
+    bool asleep = false;
 
     JUCE_DECLARE_NON_COPYABLE (LumoVerb)
 };

@@ -213,6 +213,12 @@ public:
             this->delayRightChannel (block.getChannelPointer (1), Base::internalBlockLength);
     }
 
+    /** The rings run at half the rate. */
+    void skipSilence (size_t numSamples) override
+    {
+        this->tail.skipSilence (numSamples / 2);
+    }
+
     void reset() override
     {
         this->internalBlock.clear();

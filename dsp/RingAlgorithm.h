@@ -155,6 +155,11 @@ public:
         rightOffsetDelay.clear();
     }
 
+    void skipSilence (size_t numSamples) override
+    {
+        tail.skipSilence (numSamples);
+    }
+
     //==============================================================================
     using Span = AlgorithmRanges::Span;
 
