@@ -129,9 +129,9 @@ namespace
         return best;
     }
 
-    /** Seconds of silence per second of CPU time for an instance whose tail
-        has died away after a stretch of noise (the engine then sleeps). */
-    double silentRealTimeFactor (const Setup& setup, double seconds, bool& slept)
+    /** An instance whose tail has died away after half a second of noise
+        (the engine then sleeps), stereo, 48 kHz, blocks of 512. */
+    std::unique_ptr<LumoVerbAudioProcessor> makeSilentProcessor (const Setup& setup)
     {
         constexpr double rate = 48000.0;
         constexpr int block = 512;
@@ -152,7 +152,16 @@ namespace
             processor->processBlock (buffer, midi);
         }
 
-        slept = processor->getEngine().isAsleep();
+        return processor;
+    }
+
+    /** Seconds of silence per second of CPU time (best of three rounds). */
+    double timeSilence (LumoVerbAudioProcessor& processor, double seconds)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int block = 512;
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
         const auto blocks = (int) (seconds * rate / block);
         double best = 0.0;
 
@@ -163,7 +172,7 @@ namespace
             for (int b = 0; b < blocks; ++b)
             {
                 buffer.clear();
-                processor->processBlock (buffer, midi);
+                processor.processBlock (buffer, midi);
             }
 
             const auto used = threadCpuSeconds() - start;
@@ -263,6 +272,17 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    // --profile-silent NAME: the same instance once its tail has died away, fed silence.
+    if (argc > 2 && std::string (argv[1]) == "--profile-silent")
+    {
+        for (const auto& setup : setups)
+            if (juce::String (setup.name).equalsIgnoreCase (argv[2]))
+                if (auto processor = makeSilentProcessor (setup))
+                    std::printf ("%s, silent: %.0fx real time\n", setup.name, timeSilence (*processor, 1.0));
+
+        return 0;
+    }
+
     std::printf ("LumoVerb benchmark: real-time factor = seconds of audio per second of CPU on one core\n");
     std::printf ("(best of three rounds of %.0f s of noise each)\n\n", seconds);
     std::printf ("%-14s %12s %12s %12s %12s %12s %12s %12s\n", "", "44.1k/64", "44.1k/512", "48k/64", "48k/512", "96k/64", "96k/512", "48k/512 mono");
@@ -287,8 +307,9 @@ int main (int argc, char** argv)
 
     for (const auto& setup : setups)
     {
-        bool slept = false;
-        const auto silent = silentRealTimeFactor (setup, 20.0 * seconds, slept);
+        auto processor = makeSilentProcessor (setup);
+        const auto slept = processor->getEngine().isAsleep();
+        const auto silent = timeSilence (*processor, 20.0 * seconds);
         const auto running = realTimeFactor (setup, 48000.0, 512, 2, seconds);
         std::printf ("  %-14s %9.0fx real time: %.1f %% of its running cost (%.0fx)%s\n", setup.name, silent,
                      100.0 * running / silent, running, slept ? "" : ", NOT ASLEEP");

@@ -261,18 +261,12 @@ public:
         if (blockSize == 0 || numSamples == 0)
             return;
 
-        SampleType sine = 0, cosine = 0;
+        // Processing calls each LFO twice per sample.
+        sineLfo.skip (2 * numSamples);
+        cosineLfo.skip (2 * numSamples);
 
-        for (size_t n = 0; n < numSamples; ++n)
-        {
-            sineLfo.getNextLFOValue();
-            cosineLfo.getNextLFOValue();
-            sine = sineLfo.getNextLFOValue();
-            cosine = cosineLfo.getNextLFOValue();
-        }
-
-        modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + sine);
-        modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + cosine);
+        modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + sineLfo.value);
+        modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + cosineLfo.value);
     }
 
     /** Silences the ring: delay contents, filter and interpolation states and

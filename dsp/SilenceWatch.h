@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 /** Tells a reverb when it may stop computing: once its input has been exactly
     zero, and its wet output below `floorGain`, for longer than the hold time.
@@ -36,6 +37,27 @@ public:
             quietSamples = 0;
 
         return quietSamples >= holdSamples;
+    }
+
+    /** True if every sample is +0 or -0. The magnitude bits of all samples
+        are or-ed together (a loop the compiler vectorises); a NaN counts as sound. */
+    static bool isZero (const juce::dsp::AudioBlock<float>& block) noexcept
+    {
+        uint32_t bits = 0;
+
+        for (size_t c = 0; c < block.getNumChannels(); ++c)
+        {
+            const auto* samples = block.getChannelPointer (c);
+
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+            {
+                uint32_t b;
+                std::memcpy (&b, samples + i, sizeof (b));
+                bits |= b & 0x7fffffffu;
+            }
+        }
+
+        return bits == 0;
     }
 
     template <typename SampleType>

@@ -72,6 +72,53 @@ public:
         return value;
     }
 
+    /** The same as `calls` calls of getNextLFOValue() with the results
+        unused: the phase moves on as exactly, only the last value is looked up. */
+    void skip (size_t calls) noexcept
+    {
+        // The phase moves on every `updateInterval`-th call, the first time
+        // when the countdown runs out.
+        const auto first = (size_t) countdown;
+
+        if (calls < first)
+        {
+            countdown -= (int) calls;
+            return;
+        }
+
+        const auto interval = (size_t) updateInterval;
+        const auto steps = 1 + (calls - first) / interval;
+        countdown = (int) (interval - (calls - first) % interval);
+
+        auto lastPhase = SampleType (0);
+
+        if (oscillatorFrequency.isSmoothing())
+        {
+            for (size_t i = 0; i < steps; ++i)
+                lastPhase = advancePhase();
+        }
+        else
+        {
+            // The same increment every step, as advancePhase() would compute it,
+            // and the same wrap as the phase's own advance.
+            const auto increment = juce::MathConstants<SampleType>::twoPi * oscillatorFrequency.getTargetValue() / phaseRate;
+            auto p = phase.phase;
+
+            for (size_t i = 0; i < steps; ++i)
+            {
+                lastPhase = p;
+                p += increment;
+
+                while (p >= juce::MathConstants<SampleType>::twoPi)
+                    p -= juce::MathConstants<SampleType>::twoPi;
+            }
+
+            phase.phase = p;
+        }
+
+        value = (SampleType (0) + table (lastPhase - juce::MathConstants<SampleType>::pi)) * depth * SampleType (0.5);
+    }
+
     SampleType value = 0;
     SampleType frequency = 3;
     SampleType depth = 2;
@@ -86,8 +133,14 @@ private:
         through a type-erased function call. */
     SampleType nextTableValue() noexcept
     {
+        return SampleType (0) + table (advancePhase() - juce::MathConstants<SampleType>::pi);
+    }
+
+    /** Moves the phase one step on; returns where it stood. */
+    SampleType advancePhase() noexcept
+    {
         const auto increment = juce::MathConstants<SampleType>::twoPi * oscillatorFrequency.getNextValue() / phaseRate;
-        return SampleType (0) + table (phase.advance (increment) - juce::MathConstants<SampleType>::pi);
+        return phase.advance (increment);
     }
 
     juce::dsp::LookupTableTransform<SampleType> table;

@@ -12,6 +12,19 @@ namespace
     // test looks at the bits, so that no floating-point mode can skip it.
     int silenceNonFiniteSamples (float* samples, int numSamples) noexcept
     {
+        // A first pass that the compiler vectorises: almost every block has none.
+        juce::uint32 anyNonFinite = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            juce::uint32 bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            anyNonFinite |= (juce::uint32) ((bits & 0x7f800000u) == 0x7f800000u);
+        }
+
+        if (anyNonFinite == 0)
+            return 0;
+
         int found = 0;
 
         for (int i = 0; i < numSamples; ++i)
