@@ -96,9 +96,20 @@ public:
         buffer, so the line's growth check can be skipped. */
     void setDelaySamplesDirect (float samples) noexcept
     {
+        const auto size = this->line->size();
+
+        // The usual case, as the modulation sets it on every sample: well inside
+        // the buffer, where the whole part is the truncation and no limit applies.
+        if (samples >= 1.0f && samples < (float) (size - 3))
+        {
+            const auto n = (int) samples;
+            this->delay = { n, samples - (float) n };
+            this->line->setDelayInsideBuffer (this->delay);
+            return;
+        }
+
         const auto whole = floorOf (samples);
         auto n = std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0;
-        const auto size = this->line->size();
 
         if (n < 1 || n > size - 3)
             n = std::max (std::min (size - 3, n), 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PeakEnvelope.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -16,14 +18,13 @@ class SidechainCompressor
 public:
     SidechainCompressor()
     {
-        envelopeFilter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
         update();
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec)
     {
         sampleRate = (float) spec.sampleRate;
-        envelopeFilter.prepare (spec);
+        envelopeFilter.prepare (spec.sampleRate);
         thresholdGlide.reset (spec.sampleRate, glideSeconds);
         ratioGlide.reset (spec.sampleRate, glideSeconds);
         thresholdGlide.setCurrentAndTargetValue (thresholdDb);
@@ -86,7 +87,7 @@ public:
                     drySum[c] += d * d;
                     wetSum[c] += w * w;
 
-                    const auto env = envelopeFilter.processSample ((int) c, std::abs (d));
+                    const auto env = envelopeFilter.processSample (c, d);
                     const auto gain = env < threshold ? 1.0f : std::pow (env * thresholdInverse, ratioInverse - 1.0f);
 
                     gainSum[c] += gain;
@@ -109,7 +110,7 @@ public:
     float threshold = 1.0f;
     float thresholdInverse = 1.0f;
     float ratioInverse = 1.0f;
-    juce::dsp::BallisticsFilter<float> envelopeFilter;
+    PeakEnvelope envelopeFilter;
     float sampleRate = 44100.0f;
     float thresholdDb = 0.0f;
     float ratio = 1.0f;
