@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimdFloat4.h"
 #include "TiltFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -65,6 +66,12 @@ public:
         const auto numSamples = block.getNumSamples();
         const auto numChannels = std::min (block.getNumChannels(), (size_t) maxChannels);
 
+        if (numChannels == 2)
+        {
+            processStereo (block.getChannelPointer (0), block.getChannelPointer (1), numSamples, low, high);
+            return;
+        }
+
         for (size_t c = 0; c < numChannels; ++c)
         {
             auto* samples = block.getChannelPointer (c);
@@ -106,6 +113,60 @@ public:
     TiltFilter tilt; // designs the shelves
 
 private:
+    /** Both channels at once, in two lanes of one register: the same
+        operations in the same order as the loop for one channel. */
+    void processStereo (float* left, float* right, size_t numSamples, const float* low, const float* high) noexcept
+    {
+        using V = SimdFloat4;
+        const auto pair = [] (float a, float b) { const float lanes[4] { a, b, 0.0f, 0.0f }; return V::load (lanes); };
+
+        const V low0 = V::broadcast (low[0]), low1 = V::broadcast (low[1]), low2 = V::broadcast (low[2]),
+                low3 = V::broadcast (low[3]), low4 = V::broadcast (low[4]);
+        const V high0 = V::broadcast (high[0]), high1 = V::broadcast (high[1]), high2 = V::broadcast (high[2]),
+                high3 = V::broadcast (high[3]), high4 = V::broadcast (high[4]);
+        const V highCutG = V::broadcast (highCutGain), lowCutG = V::broadcast (lowCutGain);
+
+        auto l1 = pair (shelfState[0][0], shelfState[1][0]), l2 = pair (shelfState[0][1], shelfState[1][1]);
+        auto h1 = pair (shelfState[0][2], shelfState[1][2]), h2 = pair (shelfState[0][3], shelfState[1][3]);
+        auto hs = pair (highCutState[0], highCutState[1]), ls = pair (lowCutState[0], lowCutState[1]);
+
+        float out[4];
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const auto input = pair (left[i], right[i]);
+            const auto lowShelf = (input * low0) + l1;
+            l1 = (input * low1) - (lowShelf * low3) + l2;
+            l2 = (input * low2) - (lowShelf * low4);
+            const auto highShelf = (lowShelf * high0) + h1;
+            h1 = (lowShelf * high1) - (highShelf * high3) + h2;
+            h2 = (lowShelf * high2) - (highShelf * high4);
+            const auto hv = highCutG * (highShelf - hs);
+            const auto highCut = hv + hs;
+            hs = highCut + hv;
+            const auto lv = lowCutG * (highCut - ls);
+            const auto lowPassed = lv + ls;
+            ls = lowPassed + lv;
+            (highCut - lowPassed).store (out);
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+
+        float s[6][4];
+        l1.store (s[0]); l2.store (s[1]); h1.store (s[2]); h2.store (s[3]); hs.store (s[4]); ls.store (s[5]);
+
+        for (auto& lanes : s)
+            for (int c = 0; c < 2; ++c)
+                juce::dsp::util::snapToZero (lanes[c]);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            shelfState[c] = { s[0][c], s[1][c], s[2][c], s[3][c] };
+            highCutState[c] = s[4][c];
+            lowCutState[c] = s[5][c];
+        }
+    }
+
     /** G of a first-order topology-preserving filter: g / (1 + g), g = tan (pi f / rate). */
     float cornerGain (float hz) const noexcept
     {
