@@ -94,7 +94,7 @@ class FractionalDelay : public TypedDelay<SampleType, FractionalDelayLine<Sample
 public:
     /** The same as setDelaySamples; the clamp keeps the delay inside the
         buffer, so the line's growth check can be skipped. */
-    void setDelaySamplesDirect (float samples) noexcept
+    forcedinline void setDelaySamplesDirect (float samples) noexcept
     {
         const auto size = this->line->size();
 

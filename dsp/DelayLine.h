@@ -130,6 +130,60 @@ public:
         return y;
     }
 
+    /** write() and get() for every sample of a block, in place, at a delay
+        that stays as it is: the same arithmetic, with the wraps checked once
+        per run of samples instead of on every one. */
+    void processBlock (SampleType* samples, size_t numSamples) noexcept
+    {
+        const auto size = (int) this->buffer.size();
+        const auto d = this->delay.samples;
+        auto* data = this->buffer.data();
+
+        for (size_t i = 0; i < numSamples;)
+        {
+            const auto w = this->writePosition == 0 ? size : this->writePosition;
+
+            // While the read positions would wrap, one sample the usual way.
+            if (w + d + 1 > size)
+            {
+                this->write (samples[i]);
+                samples[i] = get();
+                ++i;
+                continue;
+            }
+
+            // Writes at w - 1 down to w - run, reads at most d + 1 above them.
+            const auto run = (int) std::min ((size_t) w, numSamples - i);
+            auto* x = samples + i;
+            auto y = lastOutput;
+
+            if (this->delay.fraction != 0.0f)
+            {
+                for (int j = 0; j < run; ++j)
+                {
+                    const auto wp = w - 1 - j;
+                    data[wp] = x[j];
+                    y = (data[wp + d] - y) * alpha + data[wp + d + 1];
+                    x[j] = y;
+                }
+            }
+            else
+            {
+                for (int j = 0; j < run; ++j)
+                {
+                    const auto wp = w - 1 - j;
+                    data[wp] = x[j];
+                    y = data[wp + d];
+                    x[j] = y;
+                }
+            }
+
+            lastOutput = y;
+            this->writePosition = w - run;
+            i += (size_t) run;
+        }
+    }
+
     float alpha = 0.0f;
     SampleType lastOutput = 0;
 };

@@ -581,8 +581,7 @@ private:
                 auto* samples = block.getChannelPointer (c);
                 auto& line = preDelay[c];
 
-                for (size_t i = 0; i < numSamples; ++i)
-                    samples[i] = line.processSampleDirect (samples[i]);
+                line.line->processBlock (samples, numSamples);
             }
         }
     }

@@ -195,3 +195,45 @@ TEST (DelayLine, FloorOfIsTheLibraryFloor)
         ASSERT_EQ (floorOf (v), std::floor (v)) << v;
     }
 }
+
+TEST (DelayLine, ABlockAtAConstantDelayGivesWhatSampleBySampleGives)
+{
+    // Whole and fractional delays, the longest the buffer allows, and blocks
+    // that start at every kind of write position (the block path checks its
+    // wraps once per run).
+    const struct { int maximum; float delay; int block; } cases[] = {
+        { 64, 10.0f, 7 }, { 64, 10.4f, 7 }, { 64, 61.0f, 5 }, { 64, 60.7f, 64 },
+        { 64, 0.0f, 3 }, { 64, 1.3f, 100 }, { 1000, 480.0f, 512 }, { 1000, 999.0f, 33 },
+    };
+
+    for (const auto& c : cases)
+    {
+        FractionalDelay<float> bySample, byBlock;
+
+        for (auto* d : { &bySample, &byBlock })
+        {
+            d->setMaximumDelay (c.maximum);
+            d->setDelaySamples (c.delay);
+        }
+
+        juce::Random random (7);
+
+        for (int round = 0; round < 40; ++round)
+        {
+            std::vector<float> x ((size_t) c.block);
+
+            for (auto& v : x)
+                v = random.nextFloat() - 0.5f;
+
+            auto expected = x;
+
+            for (auto& v : expected)
+                v = bySample.processSampleDirect (v);
+
+            byBlock.line->processBlock (x.data(), x.size());
+
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_EQ (x[i], expected[i]) << "delay " << c.delay << ", block " << c.block << ", round " << round << ", sample " << i;
+        }
+    }
+}
