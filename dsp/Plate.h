@@ -4,6 +4,7 @@
 #include "HalfRateDecimator.h"
 #include "RingAlgorithm.h"
 #include "ShortConvolution.h"
+#include "StereoBiquadCascade.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -27,9 +28,6 @@ class Plate : public RingAlgorithm<SampleType, numExternalChannels, numInternalC
 public:
     using Rings = RingAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>;
     using Base = typename Rings::Base;
-    using FilterChain = juce::dsp::ProcessorChain<juce::dsp::IIR::Filter<SampleType>, juce::dsp::IIR::Filter<SampleType>,
-                                                  juce::dsp::IIR::Filter<SampleType>, juce::dsp::IIR::Filter<SampleType>>;
-
     static constexpr size_t plateBlockLength = Base::internalBlockLength / 2;
 
     static RingVoicing voicing()
@@ -149,11 +147,8 @@ public:
         dryInputGain.setTargetValue (gains.dry);
         wetInputGain.setTargetValue (gains.wet);
 
-        for (size_t i = 0; i < numChannels; ++i)
-        {
-            auto channel = block.getSingleChannelBlock (i);
-            antiAliasFilters[i].process (juce::dsp::ProcessContextReplacing<SampleType> (channel));
-        }
+        antiAliasFilter.process (block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr,
+                                 block.getNumSamples());
 
         // Down to the rings' rate, without letting the top octave fold back.
         std::array<std::array<SampleType, plateBlockLength>, 2> decimated;
@@ -230,8 +225,7 @@ public:
         this->earlyReflections.reset();
         this->rightOffsetDelay.clear();
 
-        for (auto& chain : antiAliasFilters)
-            chain.reset();
+        antiAliasFilter.reset();
 
         decimator.reset();
 
@@ -300,7 +294,7 @@ public:
     static constexpr SampleType wetGain = SampleType (3.125);
     SampleType plateGainScale = SampleType (1.8);
     int antiAliasOrder = 8;
-    std::array<FilterChain, 2> antiAliasFilters;
+    StereoBiquadCascade<4> antiAliasFilter;
     std::unique_ptr<juce::dsp::Oversampling<SampleType>> upsampler;
     HalfRateDecimator<SampleType> decimator;
     static constexpr double characterGlideSeconds = 0.02;
@@ -384,15 +378,12 @@ private:
         const auto sections = juce::dsp::FilterDesign<SampleType>::designIIRLowpassHighOrderButterworthMethod (
             SampleType (0.91) * (SampleType) spec.sampleRate * SampleType (0.25), spec.sampleRate, antiAliasOrder);
 
-        for (size_t c = 0; c < std::min ((size_t) spec.numChannels, antiAliasFilters.size()); ++c)
-        {
-            auto& chain = antiAliasFilters[c];
-            chain.template get<0>().coefficients = sections[0];
-            chain.template get<1>().coefficients = sections[1];
-            chain.template get<2>().coefficients = sections[2];
-            chain.template get<3>().coefficients = sections[3];
-            chain.reset();
-        }
+        jassert (sections.size() == 4);
+
+        for (size_t k = 0; k < 4; ++k)
+            antiAliasFilter.setSection (k, *sections[(int) k]);
+
+        antiAliasFilter.reset();
     }
 
     float loadedSize = std::numeric_limits<float>::quiet_NaN();
