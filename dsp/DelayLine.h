@@ -80,6 +80,41 @@ public:
 
         return this->buffer[(size_t) index];
     }
+
+    /** write() and get() for every sample of a block, in place: the same
+        samples, with the wraps checked once per run instead of on every one. */
+    void processBlock (SampleType* samples, size_t numSamples) noexcept
+    {
+        const auto size = (int) this->buffer.size();
+        const auto d = this->delay.samples;
+        auto* data = this->buffer.data();
+
+        for (size_t i = 0; i < numSamples;)
+        {
+            const auto w = this->writePosition == 0 ? size : this->writePosition;
+
+            if (w + d > size)
+            {
+                this->write (samples[i]);
+                samples[i] = get();
+                ++i;
+                continue;
+            }
+
+            const auto run = (int) std::min ((size_t) w, numSamples - i);
+            auto* x = samples + i;
+
+            for (int j = 0; j < run; ++j)
+            {
+                const auto wp = w - 1 - j;
+                data[wp] = x[j];
+                x[j] = data[wp + d];
+            }
+
+            this->writePosition = w - run;
+            i += (size_t) run;
+        }
+    }
 };
 
 /** Delay line with first-order allpass (Thiran) interpolation between two

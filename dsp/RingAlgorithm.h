@@ -280,8 +280,7 @@ protected:
 
     void delayRightChannel (SampleType* samples, size_t numSamples) noexcept
     {
-        for (size_t n = 0; n < numSamples; ++n)
-            samples[n] = rightOffsetDelay.processSampleDirect (samples[n]);
+        rightOffsetDelay.line->processBlock (samples, numSamples);
     }
 
 private:

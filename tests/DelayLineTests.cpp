@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <vector>
 
 TEST (DelayLine, ZeroDelayOnANewLineReturnsTheSampleJustWritten)
 {
@@ -234,6 +236,40 @@ TEST (DelayLine, ABlockAtAConstantDelayGivesWhatSampleBySampleGives)
 
             for (size_t i = 0; i < x.size(); ++i)
                 ASSERT_EQ (x[i], expected[i]) << "delay " << c.delay << ", block " << c.block << ", round " << round << ", sample " << i;
+        }
+    }
+}
+
+TEST (DelayLine, AWholeDelayBlockGivesWhatSampleBySampleGives)
+{
+    for (const auto& [maximum, delay, block] : { std::tuple { 64, 0, 7 }, { 64, 5, 64 }, { 64, 64, 5 }, { 400, 384, 32 }, { 400, 1, 100 } })
+    {
+        Delay<float> bySample, byBlock;
+
+        for (auto* d : { &bySample, &byBlock })
+        {
+            d->setMaximumDelay (maximum);
+            d->setDelaySamples ((float) delay);
+        }
+
+        juce::Random random (9);
+
+        for (int round = 0; round < 40; ++round)
+        {
+            std::vector<float> x ((size_t) block);
+
+            for (auto& v : x)
+                v = random.nextFloat() - 0.5f;
+
+            auto expected = x;
+
+            for (auto& v : expected)
+                v = bySample.processSampleDirect (v);
+
+            byBlock.line->processBlock (x.data(), x.size());
+
+            for (size_t i = 0; i < x.size(); ++i)
+                ASSERT_EQ (x[i], expected[i]) << "delay " << delay << ", block " << block << ", round " << round << ", sample " << i;
         }
     }
 }
