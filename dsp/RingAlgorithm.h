@@ -274,7 +274,9 @@ protected:
     void prepareRightOffset (double hostRate)
     {
         const auto d = (float) rightOffsetMs * (float) hostRate / 1000.0f;
-        rightOffsetDelay.setMaximumDelay ((int) std::trunc (d));
+
+        // Room beyond the delay lets a block run through without wrapping.
+        rightOffsetDelay.setMaximumDelay ((int) std::trunc (d) + 4 * (int) Base::internalBlockLength);
         rightOffsetDelay.setDelaySamples (d);
     }
 
