@@ -287,6 +287,8 @@ int main (int argc, char** argv)
     std::printf ("(best of three rounds of %.0f s of noise each)\n\n", seconds);
     std::printf ("%-14s %12s %12s %12s %12s %12s %12s %12s\n", "", "44.1k/64", "44.1k/512", "48k/64", "48k/512", "96k/64", "96k/512", "48k/512 mono");
 
+    std::vector<double> at48k512;
+
     for (const auto& setup : setups)
     {
         // Each processor announces its preset folder; the row is printed whole afterwards.
@@ -294,13 +296,35 @@ int main (int argc, char** argv)
         auto used = std::snprintf (row, sizeof (row), "%-14s", setup.name);
 
         for (double rate : { 44100.0, 48000.0, 96000.0 })
+        {
             for (int block : { 64, 512 })
-                used += std::snprintf (row + used, sizeof (row) - (size_t) used, " %11.0fx", realTimeFactor (setup, rate, block, 2, seconds));
+            {
+                const auto factor = realTimeFactor (setup, rate, block, 2, seconds);
+                used += std::snprintf (row + used, sizeof (row) - (size_t) used, " %11.0fx", factor);
+
+                if (rate == 48000.0 && block == 512)
+                    at48k512.push_back (factor);
+            }
+        }
 
         std::snprintf (row + used, sizeof (row) - (size_t) used, " %11.0fx", realTimeFactor (setup, 48000.0, 512, 1, seconds));
         std::printf ("%s\n", row);
         std::fflush (stdout);
     }
+
+    // The targets, with the stereo figure at 48 kHz and blocks of 512.
+    std::printf ("\ntargets (48 kHz, blocks of 512, stereo noise):\n");
+
+    for (size_t i = 0; i < std::size (setups); ++i)
+    {
+        const auto plate = setups[i].algorithm == 2 || setups[i].algorithm < 0;
+        const auto target = plate ? 300.0 : 350.0;
+        std::printf ("  %-14s %4.0fx real time (about %d instructions per stereo sample): %4.0fx, %s\n", setups[i].name, target,
+                     plate ? 1000 : 700, at48k512[i], at48k512[i] >= target ? "met" : "missed");
+    }
+
+    std::printf ("  where the time goes: bash scripts/instructions-per-sample.sh build/bench/lumoverb_bench NAME, and\n"
+                 "  valgrind --tool=callgrind build/bench/lumoverb_bench --profile NAME (README, \"Benchmark\")\n");
 
     // A silent instance: reported on its own, the targets above are measured with noise.
     std::printf ("\nsilent instance, after its tail has died away (48 kHz, 512, stereo; target: under 5 %% of its running cost)\n");
