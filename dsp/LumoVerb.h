@@ -89,8 +89,8 @@ public:
         mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
     }
 
-    /** Sizes every stage. The first call selects the default algorithm, which
-        registers the update functions and applies every parameter value. */
+    /** Sizes every stage. The first call selects the default algorithm and
+        asks for every setting (see `setSettingsRefresh`). */
     void prepare (const juce::dsp::ProcessSpec& newSpec)
     {
         prepareStages (newSpec);
@@ -102,7 +102,7 @@ public:
             return;
         }
 
-        // Much of what the update functions set depends on the sample rate
+        // Much of what the setters set depends on the sample rate
         // (loop gains from decay times, filter corners), so a new preparation
         // applies every value again.
         applyCurrentValues();
