@@ -138,6 +138,9 @@ public:
         from the parameter poll; it allocates. */
     void setAlgorithm (float value)
     {
+        if (! isUsable (value))
+            return;
+
         selectedAlgorithm = algorithmIndexFor (value);
         activeAlgorithm = plateOnly ? 0 : selectedAlgorithm;
 
@@ -156,6 +159,9 @@ public:
         run this is `setAlgorithm`. Allocates, on the audio thread. */
     void switchAlgorithm (float value)
     {
+        if (! isUsable (value))
+            return;
+
         const auto index = algorithmIndexFor (value);
 
         if (! hasProcessed || plateOnly)
@@ -231,24 +237,30 @@ public:
     // Settings of the frame around the algorithms.
 
     /** Pre-delay in milliseconds; a new time glides over `preDelayGlideSeconds`. */
-    void setPreDelay (float milliseconds) { preDelayMs.setTargetValue ((double) milliseconds); }
+    void setPreDelay (float milliseconds) { if (isUsable (milliseconds)) preDelayMs.setTargetValue ((double) milliseconds); }
 
     /** Share of the wet signal, 0..1 (sine/cosine law). */
     void setMix (float proportion)
     {
+        if (! isUsable (proportion))
+            return;
+
         mixProportion = juce::jlimit (0.0f, 1.0f, proportion);
         mixer.setWetMixProportion (mixProportion);
     }
 
     /** Corner of the wet path's first-order high cut (low-pass), in hertz. */
-    void setHighCut (float hz) { highCutHz.setTargetValue (cutoffFrequency (hz)); }
+    void setHighCut (float hz) { if (isUsable (hz)) highCutHz.setTargetValue (cutoffFrequency (hz)); }
 
     /** Corner of the wet path's first-order low cut (high-pass), in hertz. */
-    void setLowCut (float hz) { lowCutHz.setTargetValue (cutoffFrequency (hz)); }
+    void setLowCut (float hz) { if (isUsable (hz)) lowCutHz.setTargetValue (cutoffFrequency (hz)); }
 
     /** Tilt, 0..1; the centre means each algorithm's own neutral tilt. */
     void setTilt (float v)
     {
+        if (! isUsable (v))
+            return;
+
         const auto neutral = tiltDefaults[std::min (selectedAlgorithm, tiltDefaults.size() - 1)];
         tiltAmount.setTargetValue (Algorithm::curve (v, neutral));
     }
@@ -256,6 +268,9 @@ public:
     /** How deep the wet signal ducks under the dry input, 0..1. */
     void setDuckingAmount (float v)
     {
+        if (! isUsable (v))
+            return;
+
         ducker.setThreshold ((1.0f - v) * -80.0f);
         ducker.setRatio (19.0f * v + 1.0f);
     }
@@ -263,6 +278,9 @@ public:
     /** How fast the ducking follows, 0..1 (1 is fastest). */
     void setDuckingSpeed (float v)
     {
+        if (! isUsable (v))
+            return;
+
         const auto s = (1.0f - v) * 0.9f + 0.1f;
         ducker.setAttack (200.0f * s);
         ducker.setRelease (1200.0f * s);
@@ -272,17 +290,20 @@ public:
     // Settings of the algorithms. Every algorithm keeps them (an inactive one
     // needs them when it is switched to), except one fading out after a switch.
 
-    void setDecay (float v)             { forListeningAlgorithms ([v] (Algorithm& a) { a.setDecay (v); }); }
-    void setSize (float v)              { forListeningAlgorithms ([v] (Algorithm& a) { a.setSize (v); }); }
-    void setDiffusion (float v)         { forListeningAlgorithms ([v] (Algorithm& a) { a.setDiffusion (v); }); }
-    void setModulationRate (float v)    { forListeningAlgorithms ([v] (Algorithm& a) { a.setModulationRate (v); }); }
-    void setModulationWidth (float v)   { forListeningAlgorithms ([v] (Algorithm& a) { a.setModulationWidth (v); }); }
-    void setDampingIntensity (float v)  { forListeningAlgorithms ([v] (Algorithm& a) { a.setDampingIntensity (v); }); }
-    void setCharacter (float v)         { forListeningAlgorithms ([v] (Algorithm& a) { a.setCharacter (v); }); }
+    void setDecay (float v)             { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setDecay (v); }); }
+    void setSize (float v)              { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setSize (v); }); }
+    void setDiffusion (float v)         { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setDiffusion (v); }); }
+    void setModulationRate (float v)    { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setModulationRate (v); }); }
+    void setModulationWidth (float v)   { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setModulationWidth (v); }); }
+    void setDampingIntensity (float v)  { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setDampingIntensity (v); }); }
+    void setCharacter (float v)         { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setCharacter (v); }); }
 
     /** Damping corner, in hertz, of one algorithm (0 Hall, 1 Room, 2 Plate, 3 Air): each has its own. */
     void setDampingFrequency (size_t algorithmIndex, float hz)
     {
+        if (! isUsable (hz))
+            return;
+
         if (auto* a = listeningAlgorithm (algorithmIndex))
             a->setDampingFrequency (hz);
     }
@@ -290,6 +311,9 @@ public:
     /** Early-reflection damping corner, in hertz, of an algorithm that has one of its own. */
     void setEarlyDampingFrequency (size_t algorithmIndex, float hz)
     {
+        if (! isUsable (hz))
+            return;
+
         if (auto* a = listeningAlgorithm (algorithmIndex))
             a->setEarlyDampingFrequency (hz);
     }
@@ -303,6 +327,11 @@ private:
     static constexpr size_t noAlgorithm = std::numeric_limits<size_t>::max();
 
     /** round(value) limited to 0..3; says so if the value names no algorithm. */
+    // Every setter ignores a value that is not a finite number: the engine
+    // keeps the setting it has rather than carry a NaN into its filters and
+    // delay lengths, where it would silence the output for good.
+    static bool isUsable (float value) noexcept { return std::isfinite (value); }
+
     static size_t algorithmIndexFor (float value)
     {
         const auto rounded = std::round (value);

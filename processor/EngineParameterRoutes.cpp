@@ -1,4 +1,5 @@
 #include "EngineParameterRoutes.h"
+#include "FiniteChoiceParameter.h"
 
 #include <cmath>
 
@@ -7,11 +8,11 @@ EngineParameterRoutes::EngineParameterRoutes (juce::AudioProcessor& processor, c
       handler (std::make_shared<LumoVerbParameterHandler> (processor, editionToUse))
 {
     if (! edition.plateOnly)
-        handler->addParameter (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "algorithm", 1 },
-                                                                           "algorithm",
-                                                                           juce::StringArray { "Hall", "Room", "Plate", "Air" },
-                                                                           0,
-                                                                           juce::AudioParameterChoiceAttributes().withLabel ("selected")),
+        handler->addParameter (std::make_unique<FiniteChoiceParameter> (juce::ParameterID { "algorithm", 1 },
+                                                                      "algorithm",
+                                                                      juce::StringArray { "Hall", "Room", "Plate", "Air" },
+                                                                      0,
+                                                                      juce::AudioParameterChoiceAttributes().withLabel ("selected")),
                                {});
 
     handler->initiate();

@@ -1,4 +1,5 @@
 #include "ParameterHandler.h"
+#include "FiniteFloatParameter.h"
 #include "../shared/FloatCompare.h"
 #include "../shared/NumberParsing.h"
 
@@ -58,11 +59,11 @@ void ParameterHandler::addFloatParam (std::string id,
         return std::isnan (value) ? 0.0f : value;
     });
 
-    auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 },
-                                                                  id,
-                                                                  range,
-                                                                  defaultValue,
-                                                                  attributes);
+    auto parameter = std::make_unique<FiniteFloatParameter> (juce::ParameterID { id, 1 },
+                                                             id,
+                                                             range,
+                                                             defaultValue,
+                                                             attributes);
     addParameter (std::move (parameter), functions);
 
     if (smoother != nullptr)
@@ -155,7 +156,9 @@ void ParameterHandler::pollUpdates()
 
         const auto value = raw->load (std::memory_order_relaxed);
 
-        if (lumo::approximatelyEqual (value, lastValues[i]))
+        // The parameters never hold a value that is not finite; should one
+        // appear all the same, the engine keeps what it has.
+        if (! std::isfinite (value) || lumo::approximatelyEqual (value, lastValues[i]))
             continue;
 
         auto forwarded = value;

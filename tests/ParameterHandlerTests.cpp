@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "processor/FiniteFloatParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST (ParameterHandler, ParametersReachTheHostInRegistrationOrderNamedByTheirIds
 
     for (int i = 0; i < 3; ++i)
     {
-        auto* p = dynamic_cast<juce::AudioParameterFloat*> (parameters[i]);
+        auto* p = dynamic_cast<FiniteFloatParameter*> (parameters[i]);
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getParameterID(), expected[i]);
         EXPECT_EQ (p->getName (100), expected[i]);

@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "processor/FiniteChoiceParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST (ParameterSet, HostSeesTwentyParametersInOrderNamedByTheirIds)
         EXPECT_EQ (p->getParameterIndex(), i);
     }
 
-    auto* algorithm = dynamic_cast<juce::AudioParameterChoice*> (parameters[0]);
+    auto* algorithm = dynamic_cast<FiniteChoiceParameter*> (parameters[0]);
     ASSERT_NE (algorithm, nullptr);
     EXPECT_EQ (algorithm->choices, juce::StringArray ({ "Hall", "Room", "Plate", "Air" }));
     EXPECT_EQ (algorithm->getLabel(), "selected");

@@ -100,7 +100,7 @@ namespace
                 for (auto* p : parameters)
                 {
                     // The algorithm is switched less often than the others move.
-                    if (dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr && rng.nextInt (16) != 0)
+                    if (p->isDiscrete() && rng.nextInt (16) != 0)
                         continue;
 
                     p->setValueNotifyingHost (rng.nextFloat());

@@ -340,7 +340,7 @@ namespace lumo::render
                 << ("[" + ranged->getText (0.0f, 0) + " .. " + ranged->getText (1.0f, 0) + "]").paddedRight (' ', 28)
                 << ranged->getCurrentValueAsText();
 
-            if (dynamic_cast<juce::AudioParameterChoice*> (ranged) == nullptr)
+            if (! ranged->isDiscrete())
                 out << "   (" << juce::String (range.start) << " to " << juce::String (range.end) << ")";
 
             out << "\n";
