@@ -2,9 +2,11 @@
 #include "../shared/NumberParsing.h"
 #include "XmlDocumentCheck.h"
 
+#include <unordered_map>
+
 std::unique_ptr<juce::XmlElement> ParameterDocument::parse (const juce::String& text)
 {
-    if (! lumo::XmlDocumentCheck::isAcceptable (text.toStdString()))
+    if ((size_t) text.getNumBytesAsUTF8() > maxTextBytes || ! lumo::XmlDocumentCheck::isAcceptable (text.toStdString()))
         return nullptr;
 
     juce::XmlDocument document (text);
@@ -26,20 +28,43 @@ std::optional<float> ParameterDocument::readValue (const juce::String& text, con
     return parameter.getNormalisableRange().snapToLegalValue (number.value);
 }
 
-void ParameterDocument::settleValues (juce::XmlElement& root, juce::AudioProcessorValueTreeState& tree)
+std::unique_ptr<juce::XmlElement> ParameterDocument::knownContent (const juce::XmlElement& root,
+                                                                   juce::AudioProcessorValueTreeState& tree)
 {
-    static const juce::Identifier id ("id"), value ("value");
+    static const juce::Identifier paramTag ("PARAM"), id ("id"), value ("value");
+    static const juce::Identifier knownProperties[] { "presetName", "version" };
 
-    for (auto* child : root.getChildIterator())
+    auto known = std::make_unique<juce::XmlElement> (tree.state.getType());
+
+    for (const auto& property : knownProperties)
+        if (root.hasAttribute (property.toString()))
+            known->setAttribute (property, root.getStringAttribute (property));
+
+    // The value each parameter takes: the first child naming it counts.
+    std::unordered_map<juce::String, juce::String> named;
+
+    for (const auto* child : root.getChildWithTagNameIterator (paramTag.toString()))
+        if (child->hasAttribute (value))
+            named.emplace (child->getStringAttribute (id), child->getStringAttribute (value));
+        else
+            named.emplace (child->getStringAttribute (id), juce::String());
+
+    for (auto* parameter : tree.processor.getParameters())
     {
-        auto* parameter = tree.getParameter (child->getStringAttribute (id));
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
 
-        if (parameter == nullptr)
+        if (ranged == nullptr || tree.getParameter (ranged->getParameterID()) != ranged)
             continue;
 
-        const auto read = child->hasAttribute (value) ? readValue (child->getStringAttribute (value), *parameter)
-                                                      : std::nullopt;
-        const auto plain = read.has_value() ? *read : parameter->convertFrom0to1 (parameter->getValue());
-        child->setAttribute (value, juce::String (plain));
+        const auto found = named.find (ranged->getParameterID());
+        const auto read = found != named.end() && found->second.isNotEmpty() ? readValue (found->second, *ranged)
+                                                                            : std::nullopt;
+        const auto plain = read.has_value() ? *read : ranged->convertFrom0to1 (ranged->getValue());
+
+        auto* copy = known->createNewChildElement (paramTag);
+        copy->setAttribute (id, ranged->getParameterID());
+        copy->setAttribute (value, juce::String (plain));
     }
+
+    return known;
 }

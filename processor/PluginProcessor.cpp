@@ -220,6 +220,9 @@ void LumoVerbAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const auto* end = static_cast<const char*> (std::memchr (text, 0, length));
     const auto textLength = end != nullptr ? (size_t) (end - text) : length;
 
+    if (textLength > ParameterDocument::maxTextBytes)
+        return;
+
     // Text that is not valid UTF-8 is refused: the framework's string and XML
     // reader would read past its end.
     if (! juce::CharPointer_UTF8::isValidString (text, (int) textLength))
@@ -234,8 +237,7 @@ void LumoVerbAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (tree.state.getType().toString()))
         return;
 
-    // Values reach the tree as plain numbers; one that is not a finite number
-    // leaves its parameter as it is.
-    ParameterDocument::settleValues (*xml, tree);
-    tree.replaceState (juce::ValueTree::fromXml (*xml));
+    // Only what the product knows is restored, with values as plain numbers;
+    // a value that is not a finite number leaves its parameter as it is.
+    tree.replaceState (juce::ValueTree::fromXml (*ParameterDocument::knownContent (*xml, tree)));
 }

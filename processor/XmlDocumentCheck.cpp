@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace lumo
@@ -167,7 +169,9 @@ namespace lumo
             // Reads `name="value"` pairs up to the end of an opening tag.
             bool readAttributes (bool& selfClosing)
             {
-                std::vector<std::string> names;
+                // A set, not a list: a document with a hundred thousand
+                // attributes is checked in linear time.
+                std::unordered_set<std::string_view> names;
 
                 for (;;)
                 {
@@ -186,15 +190,14 @@ namespace lumo
                     if (i == before)
                         return false; // attributes must be separated by white space
 
+                    const auto nameStart = i;
                     std::string name;
 
                     if (! readName (name))
                         return false;
 
-                    if (std::find (names.begin(), names.end(), name) != names.end())
+                    if (! names.insert (std::string_view (text).substr (nameStart, name.size())).second)
                         return false;
-
-                    names.push_back (std::move (name));
 
                     skipSpace();
 

@@ -291,6 +291,80 @@ TEST (Processor, DeepDuplicatedOrDeclaredStateDocumentsChangeNothing)
     EXPECT_NEAR (plainValue (processor, "mix"), 0.9f, 1.0e-6f);
 }
 
+// A restored state keeps only what the product knows: its parameters (the
+// first PARAM naming one counts) and the properties "presetName" and
+// "version". Anything else would be kept for ever and written back at every
+// save.
+TEST (Processor, StateKeepsOnlyWhatTheProductKnows)
+{
+    std::string unknownParams;
+
+    for (int i = 0; i < 20000; ++i)
+        unknownParams += "<PARAM id=\"ghost" + std::to_string (i) + "\" value=\"1\"/>";
+
+    const auto text = "<Parameters presetName=\"Loaded\" version=\"1.1.9\" colour=\"green\" owner=\"x\">"
+                      "<PARAM id=\"mix\" value=\"0.9\" note=\"kept?\"/><PARAM id=\"mix\" value=\"0.2\"/>"
+                      "<Other id=\"decay\" value=\"0.9\"/>" + unknownParams + "</Parameters>";
+
+    LumoVerbAudioProcessor processor;
+    const auto data = blob (0x21324356, (juce::uint32) text.size(), text);
+    processor.setStateInformation (data.getData(), (int) data.getSize());
+
+    EXPECT_NEAR (plainValue (processor, "mix"), 0.9f, 1.0e-6f);
+    EXPECT_NEAR (plainValue (processor, "decay"), 0.5f, 1.0e-6f);
+
+    const auto saved = saveState (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+    EXPECT_EQ (xml->getNumAttributes(), 2);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Loaded");
+    EXPECT_EQ (xml->getStringAttribute ("version"), "1.1.9");
+    EXPECT_EQ (xml->getNumChildElements(), processor.getParameters().size());
+    EXPECT_LT (saved.getSize(), 4096u);
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        EXPECT_EQ (child->getNumAttributes(), 2) << child->getStringAttribute ("id");
+        EXPECT_NE (processor.getValueTreeState().getParameter (child->getStringAttribute ("id")), nullptr);
+    }
+}
+
+// Documents with very many attributes are read in linear time (a quadratic
+// duplicate check took seconds here), and a state's text is limited as a
+// preset file's is.
+TEST (Processor, AttributeHeavyStatesLoadAndOversizedStatesAreRefused)
+{
+    const auto manyAttributes = [] (size_t bytes)
+    {
+        std::string text;
+
+        for (int i = 0; text.size() < bytes; ++i)
+            text += " a" + std::to_string (i) + "=\"1\"";
+
+        return text;
+    };
+
+    const auto heavy = "<Parameters" + manyAttributes (900000) + "><PARAM id=\"mix\" value=\"0.9\"/></Parameters>";
+
+    LumoVerbAudioProcessor loaded;
+    const auto heavyData = blob (0x21324356, (juce::uint32) heavy.size(), heavy);
+    loaded.setStateInformation (heavyData.getData(), (int) heavyData.getSize());
+    EXPECT_NEAR (plainValue (loaded, "mix"), 0.9f, 1.0e-6f);
+    EXPECT_LT (saveState (loaded).getSize(), 4096u);
+
+    // The same kind of document over 1 MiB is refused whole.
+    const auto oversized = "<Parameters" + manyAttributes (1100000) + "><PARAM id=\"mix\" value=\"0.9\"/></Parameters>";
+    ASSERT_GT (oversized.size(), (size_t) 1 << 20);
+
+    LumoVerbAudioProcessor refused;
+    const auto oversizedData = blob (0x21324356, (juce::uint32) oversized.size(), oversized);
+    refused.setStateInformation (oversizedData.getData(), (int) oversizedData.getSize());
+    EXPECT_NEAR (plainValue (refused, "mix"), 0.333f, 1.0e-6f);
+}
+
 TEST (Processor, RandomBytesNeverCrashAndRarelyChangeAnything)
 {
     juce::Random random (1234);
