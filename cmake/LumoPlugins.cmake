@@ -1,6 +1,8 @@
 # Plug-in targets. Both editions are built from the same core library; an
 # edition differs only by its entry point, which picks its configuration.
 
+include(cmake/PatchedPluginClient.cmake)
+
 set(LUMO_FORMATS VST3 LV2 Standalone)
 if(APPLE)
     list(APPEND LUMO_FORMATS AU)

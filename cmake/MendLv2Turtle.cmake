@@ -6,6 +6,10 @@
 #    its plain one (0 .. 3), so hosts listed or selected the wrong choices.
 #    Each scale point gets its index instead.
 #  - dsp.ttl: the maintainer's address becomes a mailto: URI.
+#  - dsp.ttl: every parameter gets a human label instead of its ID, its unit
+#    where its value is in one (Hz, ms) and, for frequencies, the logarithmic
+#    property, so that a host's generic controls read like the editor. (The
+#    modulation rate's range is written in hertz by the wrapper itself.)
 #  - manifest.ttl: the single host program has an empty name; hosts listed it
 #    as a nameless preset. Presets without a name are dropped.
 
@@ -74,6 +78,57 @@ while(TRUE)
 endwhile()
 
 string(APPEND mended "${rest}")
+
+# ID | label | unit (units: name, or -) | logarithmic (log, or -)
+set(parameter_presentation
+    "algorithm|Algorithm|-|-"
+    "mix|Mix|-|-"
+    "predelayMs|Pre-Delay|ms|-"
+    "decay|Decay|-|-"
+    "highCut|High Cut|hz|log"
+    "lowCut|Low Cut|hz|log"
+    "tilt|Tilt|-|-"
+    "duckingAmount|Ducking Amount|-|-"
+    "duckingSpeed|Ducking Speed|-|-"
+    "modulationFrequency|Modulation Rate|hz|-"
+    "modulationWidth|Modulation Depth|-|-"
+    "size|Size|-|-"
+    "diffusion|Diffusion|-|-"
+    "dampingFreq_hall|Hall Damping|hz|log"
+    "dampingFreq_room_er|Room Early Damping|hz|log"
+    "dampingFreq_room_tl|Room Tail Damping|hz|log"
+    "dampingFreq_ambience|Air Damping|hz|log"
+    "dampingFreq_plate|Plate Damping|hz|log"
+    "character|Character|-|-"
+    "dampingIntensity|Damping Intensity|-|-")
+
+foreach(row IN LISTS parameter_presentation)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 id)
+    list(GET fields 1 label)
+    list(GET fields 2 unit)
+    list(GET fields 3 scale)
+
+    set(generated "plug:${id}\n\ta lv2:Parameter ;\n\trdfs:label \"${id}\" ;\n")
+    string(FIND "${mended}" "${generated}" at)
+
+    # The plate edition has no algorithm choice and one damping frequency.
+    if(at EQUAL -1)
+        continue()
+    endif()
+
+    set(replacement "plug:${id}\n\ta lv2:Parameter ;\n\trdfs:label \"${label}\" ;\n")
+
+    if(NOT unit STREQUAL "-")
+        string(APPEND replacement "\tunits:unit units:${unit} ;\n")
+    endif()
+
+    if(scale STREQUAL "log")
+        string(APPEND replacement "\tlv2:portProperty pprop:logarithmic ;\n")
+    endif()
+
+    string(REPLACE "${generated}" "${replacement}" mended "${mended}")
+endforeach()
 string(REGEX REPLACE "foaf:mbox <([^:>]+@[^>]+)>" "foaf:mbox <mailto:\\1>" mended "${mended}")
 
 if(NOT mended STREQUAL dsp)

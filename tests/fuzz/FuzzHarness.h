@@ -12,6 +12,7 @@
 #include "presets/PresetManager.h"
 #include "processor/LumoVerbParameterHandler.h"
 #include "processor/PluginProcessor.h"
+#include "processor/SavedStateText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -160,13 +161,75 @@ namespace lumo::fuzz
         return {};
     }
 
-    /** Input: a state blob as a host hands it to setStateInformation. */
+    /** Input: a state blob as a host hands it to setStateInformation; or,
+        after a leading 'T', the text "<size>.<base64>" in which the LV2 wrapper
+        and the standalone application keep a state, decoded as they decode it
+        before the blob reaches the processor. */
     inline juce::String stateInformation (const uint8_t* data, size_t size)
     {
         auto& r = rig();
         r.restart();
+
+        if (size > 0 && data[0] == 'T')
+        {
+            const auto* text = reinterpret_cast<const char*> (data + 1);
+
+            if (! juce::CharPointer_UTF8::isValidString (text, (int) juce::jmin (size - 1, (size_t) std::numeric_limits<int>::max())))
+                return {};
+
+            const auto savedText = juce::String::fromUTF8 (text, (int) (size - 1));
+            juce::MemoryBlock blob;
+
+            if (lumo::decodeSavedState (savedText, blob))
+            {
+                if (blob.getSize() > (size_t) savedText.length())
+                    return "a saved-state text of " + juce::String (savedText.length()) + " characters decodes to "
+                           + juce::String ((juce::int64) blob.getSize()) + " bytes";
+
+                r.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+            }
+            else if (blob.getSize() != 0)
+            {
+                return "a refused saved-state text left " + juce::String ((juce::int64) blob.getSize()) + " bytes behind";
+            }
+
+            return checkAll (r.processor);
+        }
+
         r.processor.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
         return checkAll (r.processor);
+    }
+
+    /** Input, as parameterText's with byte 1's high bit set: host automation,
+        in groups of five bytes: a parameter index and the normalised value
+        (a little-endian float, whatever it holds: NaN, infinities, values far
+        outside 0..1) that the host sends. A value that is not finite must
+        leave its parameter as it was. */
+    inline juce::String hostValues (const uint8_t* data, size_t size)
+    {
+        auto& r = rig ((data[0] & 0x80) != 0);
+        r.restart();
+
+        const auto& parameters = r.processor.getParameters();
+
+        for (size_t at = 2; at + 5 <= size; at += 5)
+        {
+            auto* p = parameters[data[at] % parameters.size()];
+            float value;
+            std::memcpy (&value, data + at + 1, sizeof (value));
+
+            const auto before = p->getValue();
+            p->setValueNotifyingHost (value);
+
+            if (! std::isfinite (value) && p->getValue() != before)
+                return describe (*p) + " moved from " + juce::String (before) + " to " + juce::String (p->getValue())
+                       + " on the host value " + juce::String (value);
+        }
+
+        if (auto problem = checkParameters (r.processor); problem.isNotEmpty())
+            return problem;
+
+        return checkAudio (r.processor);
     }
 
     /** Input: the bytes of a preset file. */
@@ -190,11 +253,15 @@ namespace lumo::fuzz
     }
 
     /** Input: byte 0 picks the edition and the parameter, byte 1 the algorithm
-        that the decay and size texts follow; the rest is the text a user types. */
+        that the decay and size texts follow; the rest is the text a user types.
+        With byte 1's high bit set, the rest is host automation (hostValues). */
     inline juce::String parameterText (const uint8_t* data, size_t size)
     {
         if (size < 2)
             return {};
+
+        if ((data[1] & 0x80) != 0)
+            return hostValues (data, size);
 
         const auto* text = reinterpret_cast<const char*> (data + 2);
         const auto length = size - 2;

@@ -6,6 +6,8 @@
 //
 // Prints a report and exits non-zero when any check fails.
 
+#include "Lv2PortCheck.h"
+#include "Vst3ParameterInfoCheck.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -1656,6 +1658,49 @@ void checkAutomationStorm (const Target& target, const Options& options, juce::R
 
 //==============================================================================
 
+// The parameter information a VST3 host reads: the algorithm is a list of
+// three steps, so hosts step between the algorithms instead of ramping through
+// them; every other parameter is continuous.
+void checkVst3ParameterFlags (const Target& target)
+{
+    if (target.format != Format::vst3)
+        return;
+
+    const auto flags = vst3check::readParameterFlags (target.bundle);
+
+    if (! report.check (! flags.empty(), "the VST3 edit controller lists its parameters"))
+        return;
+
+    for (const auto& p : flags)
+    {
+        if (p.isBypass)
+            continue;
+
+        if (p.title == "algorithm")
+            report.check (p.isList && p.stepCount == 3 && p.canAutomate, "algorithm is an automatable list of 4 choices (stepCount "
+                                                                          + juce::String (p.stepCount) + (p.isList ? ", list)" : ", not a list)"));
+        else
+            report.check (! p.isList && p.stepCount == 0 && p.canAutomate, juce::String (p.title) + " is continuous and automatable");
+    }
+}
+
+// What a host like Ardour learns from the LV2 output port, through the raw LV2
+// interfaces: every value after instantiation, a restore and a patch:Get;
+// values that are not finite numbers and damaged states refused.
+void checkLv2PortMessages (const Target& target)
+{
+    if (target.format != Format::lv2)
+        return;
+
+    std::map<std::string, double> defaults;
+
+    for (const auto& p : target.parameters)
+        defaults[p.id] = p.defaultValue * (juce::String (p.id) == "modulationFrequency" ? 4.0 : 1.0);
+
+    for (const auto& finding : lv2check::checkPortMessages (target.bundle, target.lv2Uri, defaults))
+        report.check (finding.ok, finding.what);
+}
+
 void validate (const Target& target, const Options& options)
 {
     report.context = target.title();
@@ -1681,6 +1726,8 @@ void validate (const Target& target, const Options& options)
     checkStateRestoredAfterPreparation (target, rng);
     checkFirstTailAfterPreparation (target);
     checkEditor (target);
+    checkLv2PortMessages (target);
+    checkVst3ParameterFlags (target);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     checkProcessing (target, options, rng);
