@@ -77,6 +77,54 @@ TEST (AudioFiles, WriteThenReadKeepsTheAudioAt24Bits)
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
 
+TEST (AudioFiles, CompressedFlacIsReadWhole)
+{
+    TempFolder temp;
+
+    // Longer than one read block, at a rate other than the default.
+    constexpr int frames = 70001;
+    constexpr double rate = 44100.0;
+
+    struct Row { int bits, channels; };
+    const Row rows[] = { { 16, 1 }, { 16, 2 }, { 24, 1 }, { 24, 2 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.bits) + " bits, " + juce::String (row.channels) + " channels");
+
+        // A decaying tone per channel: compresses well below the PCM size.
+        juce::AudioBuffer<float> audio (row.channels, frames);
+
+        for (int c = 0; c < row.channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                audio.setSample (c, i, 0.7f * std::exp (-(float) i / 20000.0f) * std::sin ((float) i * 0.03f * (float) (c + 1)));
+
+        const auto file = temp.folder.getChildFile ("tone-" + juce::String (row.bits) + "-" + juce::String (row.channels) + ".flac");
+        {
+            juce::FlacAudioFormat flac;
+            std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (new juce::FileOutputStream (file), rate,
+                                                                                   (unsigned int) row.channels, row.bits, {}, 5));
+            ASSERT_NE (writer, nullptr);
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, frames));
+        }
+
+        ASSERT_LT (file.getSize(), (juce::int64) frames * row.channels * row.bits / 8) << "the file is compressed";
+
+        LoadedAudio loaded;
+        const auto result = readAudioFile (file, loaded);
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (loaded.sampleRate, rate);
+        ASSERT_EQ (loaded.buffer.getNumChannels(), row.channels);
+        ASSERT_EQ (loaded.buffer.getNumSamples(), frames);
+
+        const auto step = 1.0f / (float) (1 << (row.bits - 1));
+
+        for (int c = 0; c < row.channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                ASSERT_NEAR (loaded.buffer.getSample (c, i), audio.getSample (c, i), step) << "channel " << c << ", frame " << i;
+    }
+}
+
 TEST (AudioFiles, BadInputsAreRefusedWithAReason)
 {
     TempFolder temp;

@@ -69,8 +69,10 @@ namespace lumo::render
             return juce::Result::fail ("input file not found: " + file.getFullPathName());
 
         juce::AudioFormatManager formats;
-        formats.registerFormat (new juce::WavAudioFormat(), true);
-        formats.registerFormat (new juce::AiffAudioFormat(), false);
+        auto* const wavFormat = new juce::WavAudioFormat();
+        auto* const aiffFormat = new juce::AiffAudioFormat();
+        formats.registerFormat (wavFormat, true);
+        formats.registerFormat (aiffFormat, false);
         formats.registerFormat (new juce::FlacAudioFormat(), false);
 
         auto stream = file.createInputStream();
@@ -96,7 +98,10 @@ namespace lumo::render
         // before any memory is set aside for it.
         const auto fileSize = file.getSize();
         const auto claimed = reader->lengthInSamples;
-        const auto isPcm = reader->getFormatName() != "FLAC";
+        // WAV and AIFF hold a fixed number of bytes per frame; anything else
+        // (FLAC) is compressed. A reader names itself as its format does.
+        const auto isPcm = reader->getFormatName() == wavFormat->getFormatName()
+                        || reader->getFormatName() == aiffFormat->getFormatName();
 
         if (claimed < 0)
             return juce::Result::fail ("the header of " + file.getFullPathName() + " gives a negative length");
