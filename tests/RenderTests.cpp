@@ -203,6 +203,52 @@ TEST (OfflineRenderer, SettingsAreCheckedAndApplied)
     EXPECT_TRUE (plate.setParameter ("algorithm", "Hall").failed());
 }
 
+TEST (OfflineRenderer, SavedPresetValuesLieInsideTheirRanges)
+{
+    TempFolder temp;
+
+    // Every parameter at the bottom, the top and a point between: each value
+    // written is inside its range and loads back as it was.
+    struct Row { const Edition& edition; float normalised; const char* name; };
+    const Row rows[] = {
+        { Edition::full(), 0.0f, "full-lowest" },  { Edition::full(), 1.0f, "full-highest" },  { Edition::full(), 0.37f, "full-between" },
+        { Edition::plate(), 0.0f, "plate-lowest" }, { Edition::plate(), 1.0f, "plate-highest" }, { Edition::plate(), 0.37f, "plate-between" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        OfflineRenderer renderer (row.edition);
+        auto& tree = renderer.getProcessor().getValueTreeState();
+
+        for (auto* p : renderer.getProcessor().getParameters())
+            p->setValueNotifyingHost (row.normalised);
+
+        const auto file = temp.folder.getChildFile (juce::String (row.name) + ".lumopreset");
+        ASSERT_TRUE (renderer.savePreset (file).wasOk());
+
+        const auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        int checked = 0;
+
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = param->getStringAttribute ("id");
+            auto* parameter = tree.getParameter (id);
+            ASSERT_NE (parameter, nullptr) << id;
+
+            const auto text = param->getStringAttribute ("value");
+            const auto& range = parameter->getNormalisableRange();
+            EXPECT_GE (text.getFloatValue(), range.start) << id << "=\"" << text << "\"";
+            EXPECT_LE (text.getFloatValue(), range.end) << id << "=\"" << text << "\"";
+            EXPECT_EQ (parameter->convertTo0to1 (text.getFloatValue()), parameter->getValue()) << id << "=\"" << text << "\"";
+            ++checked;
+        }
+
+        EXPECT_EQ (checked, (int) renderer.getProcessor().getParameters().size());
+    }
+}
+
 TEST (OfflineRenderer, BlockSizeDoesNotChangeTheRender)
 {
     const auto phrase = makeDemoPhrase (24000.0);

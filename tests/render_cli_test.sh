@@ -55,6 +55,9 @@ grep -q '<PARAM id="mix" value="0.4"/>' saved/Mine.lumopreset || fail "the saved
 expect_ok "load saved preset" "$render" --preset saved/Mine.lumopreset --list-parameters
 grep -Eq '^decay .* 1\.40 sec' out.txt || fail "the saved decay loads back: $(grep '^decay' out.txt)"
 grep -Eq '^dampingFreq_room_tl .* 3000 ' out.txt || fail "the saved damping loads back: $(grep '^dampingFreq_room_tl' out.txt)"
+# A lowest value is written inside its range, not rounded below it.
+expect_ok "save lowest values" "$render" --set-value duckingAmount=0.1 --set-value mix=0 --save-preset saved/Low.lumopreset
+grep -q '<PARAM id="duckingAmount" value="0.1"/>' saved/Low.lumopreset || fail "lowest duckingAmount saved: $(grep duckingAmount saved/Low.lumopreset)"
 
 printf 'not audio' > notes.wav
 mkdir -p sub

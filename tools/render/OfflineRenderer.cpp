@@ -272,17 +272,21 @@ namespace lumo::render
     {
         // The shortest decimal text that loads back as the parameter's present
         // value, so that a mix of 0.22 is written "0.22" and not with the
-        // digits its normalised form turns it into.
+        // digits its normalised form turns it into. The text must lie inside
+        // the range itself: converting limits to the range, so a rounded
+        // bound ("0" for a lowest value of 0.1) would load back the same.
         juce::String shortestText (const juce::RangedAudioParameter& parameter)
         {
             const auto normalised = parameter.getValue();
             const auto value = parameter.convertFrom0to1 (normalised);
+            const auto& range = parameter.getNormalisableRange();
 
             for (int decimals = 0; decimals < 12; ++decimals)
             {
                 auto text = juce::String::formatted ("%.*f", decimals, (double) value);
+                const auto written = text.getFloatValue();
 
-                if (parameter.convertTo0to1 (text.getFloatValue()) == normalised)
+                if (written >= range.start && written <= range.end && parameter.convertTo0to1 (written) == normalised)
                     return text;
             }
 
