@@ -1,3 +1,4 @@
+#include "AllocationCounting.h"
 #include "AudioFiles.h"
 #include "DecayAnalysis.h"
 #include "DemoPhrase.h"
@@ -247,6 +248,37 @@ TEST (OfflineRenderer, SavedPresetValuesLieInsideTheirRanges)
 
         EXPECT_EQ (checked, (int) renderer.getProcessor().getParameters().size());
     }
+}
+
+TEST (OfflineRenderer, PresetListCostsInProportionToItsLength)
+{
+    // The memory asked for while listing counts every copy the listing makes:
+    // a text grown line by line and copied whole for every line would ask
+    // for about (lines x length) / 2 bytes, hundreds of times the list.
+    TempFolder temp;
+    const auto users = temp.folder.getChildFile ("User Presets");
+    ASSERT_TRUE (users.createDirectory().wasOk());
+    constexpr int presets = 6000;
+
+    for (int i = 0; i < presets; ++i)
+        ASSERT_TRUE (users.getChildFile ("Preset number " + juce::String (i).paddedLeft ('0', 5) + " of many.lumopreset")
+                         .replaceWithText ("<Parameters/>"));
+
+    OfflineRenderer renderer (Edition::full(), temp.folder);
+    std::size_t bytesAskedFor = 0;
+    juce::String list;
+    {
+        lumotest::AllocationCounter counter;
+        list = renderer.describePresets();
+        bytesAskedFor = counter.bytes();
+    }
+
+    ASSERT_EQ (juce::StringArray::fromLines (list.trimEnd()).size(), presets);
+    EXPECT_TRUE (list.contains ("User Presets    Preset number 00042 of many\n")) << list.substring (0, 200);
+
+    const auto listBytes = list.getNumBytesAsUTF8();
+    std::cout << "listing " << presets << " presets (" << listBytes << " bytes) asked for " << bytesAskedFor << " bytes\n";
+    EXPECT_LT (bytesAskedFor, 40 * listBytes);
 }
 
 TEST (OfflineRenderer, BlockSizeDoesNotChangeTheRender)

@@ -356,7 +356,6 @@ namespace lumo::render
     juce::String OfflineRenderer::describePresets()
     {
         const auto all = processor->getPresetManager().getAllPresetNamesAndCategories();
-        juce::String out;
 
         // The names start in one column, two spaces after the longest category.
         int width = 16;
@@ -364,13 +363,19 @@ namespace lumo::render
         for (const auto& [name, category] : all.categories)
             width = juce::jmax (width, category.length() + 2);
 
+        // Gathered in a std::string, which grows by doubling: a juce::String
+        // measures and copies its whole text again for every line appended,
+        // which makes a long list take quadratic time.
+        std::string out;
+
         for (const auto& name : all.names)
         {
             const auto it = all.categories.find (name);
-            out << (it != all.categories.end() ? it->second : juce::String()).paddedRight (' ', width) << name << "\n";
+            const auto line = (it != all.categories.end() ? it->second : juce::String()).paddedRight (' ', width) + name + "\n";
+            out.append (line.toRawUTF8(), line.getNumBytesAsUTF8());
         }
 
-        return out;
+        return juce::String::fromUTF8 (out.data(), (int) out.size());
     }
 
     juce::String OfflineRenderer::decayText()
