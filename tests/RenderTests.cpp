@@ -126,6 +126,98 @@ TEST (AudioFiles, CompressedFlacIsReadWhole)
     }
 }
 
+namespace
+{
+    // A 16-bit stereo WAV at 48 kHz written byte by byte: the length fields as
+    // given, `frames` frames of audio (left i, right -i) and then `after`.
+    juce::MemoryBlock wavBytes (juce::uint32 riffSize, juce::uint32 dataSize, int frames, const juce::MemoryBlock& after = {})
+    {
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt ((int) riffSize);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort (2);
+        out.writeInt (48000);
+        out.writeInt (48000 * 4);
+        out.writeShort (4);
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt ((int) dataSize);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            out.writeShort ((short) i);
+            out.writeShort ((short) -i);
+        }
+
+        out << after;
+        return out.getMemoryBlock();
+    }
+}
+
+TEST (AudioFiles, WavLengthFieldsAreCheckedAgainstWhatFollows)
+{
+    TempFolder temp;
+
+    juce::MemoryBlock tags;
+    {
+        juce::MemoryOutputStream out (tags, false);
+        out.write ("LIST", 4);
+        out.writeInt (9);
+        out.write ("INFOtags!", 9); // odd size, and no pad byte at the very end
+    }
+
+    const juce::MemoryBlock oddByte ("\x01", 1);
+    constexpr juce::uint32 unknown = 0xffffffff;
+
+    struct Row { const char* name; juce::MemoryBlock bytes; int expectedFrames; const char* reason; };
+    const Row rows[] = {
+        // Written to a pipe: both lengths unknown, the audio runs to the end.
+        { "streamed",                  wavBytes (unknown, unknown, 3000),          3000, nullptr },
+        { "streamed, a byte over",     wavBytes (unknown, unknown, 3000, oddByte), 3000, nullptr },
+        { "streamed, data unknown",    wavBytes (36 + 8 + 12000, unknown, 3000),   3000, nullptr },
+        { "empty",                     wavBytes (36 + 8, 0, 0),                    0,    nullptr },
+        { "empty, tags after",         wavBytes (36 + 8 + 17, 0, 0, tags),          0,    nullptr },
+        { "says empty, holds audio",   wavBytes (36 + 8, 0, 3000),                 -1,   "says it holds no audio" },
+        { "says empty, unknown riff",  wavBytes (unknown, 0, 3000),                -1,   "says it holds no audio" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto file = temp.folder.getChildFile ("in.wav");
+        ASSERT_TRUE (file.replaceWithData (row.bytes.getData(), row.bytes.getSize()));
+
+        LoadedAudio loaded;
+        const auto result = readAudioFile (file, loaded);
+
+        if (row.reason != nullptr)
+        {
+            EXPECT_TRUE (result.failed());
+            EXPECT_TRUE (result.getErrorMessage().contains (row.reason)) << result.getErrorMessage();
+            continue;
+        }
+
+        // Each row reports on its own.
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (loaded.buffer.getNumSamples(), row.expectedFrames);
+
+        if (result.failed() || loaded.buffer.getNumSamples() != row.expectedFrames)
+            continue;
+
+        for (const auto i : { 0, 1, row.expectedFrames - 1 })
+        {
+            if (i < 0 || i >= row.expectedFrames)
+                continue;
+
+            EXPECT_EQ (loaded.buffer.getSample (0, i), (float) i / 32768.0f) << "frame " << i;
+            EXPECT_EQ (loaded.buffer.getSample (1, i), (float) -i / 32768.0f) << "frame " << i;
+        }
+    }
+}
+
 TEST (AudioFiles, BadInputsAreRefusedWithAReason)
 {
     TempFolder temp;

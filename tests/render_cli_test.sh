@@ -113,11 +113,31 @@ expect_error "data shorter than said" out.wav "$render" short.wav out.wav
 grep -q "shorter than its header" err.txt || fail "data shorter than said: $(cat err.txt)"
 expect_error "header cut"             out.wav "$render" cut.wav out.wav
 
+# A WAV written to a pipe leaves both lengths at 0xFFFFFFFF: it is read to its
+# end. One whose header says no audio while audio follows is refused.
+python3 - <<'PY'
+import struct
+def wav(riff, claimed, frames):
+    fmt = struct.pack("<HHIIHH", 1, 2, 48000, 48000 * 4, 4, 16)
+    return (b"RIFF" + struct.pack("<I", riff) + b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt
+            + b"data" + struct.pack("<I", claimed) + struct.pack("<h", 1000) * (2 * frames))
+open("streamed.wav", "wb").write(wav(0xffffffff, 0xffffffff, 4800))
+open("saysempty.wav", "wb").write(wav(36 + 8, 0, 4800))
+PY
+expect_ok "streamed input" "$render" streamed.wav out.wav --tail 0
+frames=$(python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); i = d.find(b"data"); print(int.from_bytes(d[i + 4:i + 8], "little") // 6)' out.wav)
+[[ $frames -eq 4800 ]] || fail "streamed input renders all 4800 frames, not $frames"
+rm -f out.wav
+expect_error "header says no audio"   out.wav "$render" saysempty.wav out.wav
+grep -q "says it holds no audio" err.txt || fail "header says no audio: $(cat err.txt)"
+
 # Values are checked, not cut or limited.
 expect_error "value out of range"     out.wav "$render" input.wav out.wav --set mix=150
 expect_error "decay below its range"  out.wav "$render" input.wav out.wav --algorithm room --set decay="0.1 sec"
 expect_error "text after a number"    out.wav "$render" input.wav out.wav --set predelayMs=35abc
 expect_error "block size with text"   out.wav "$render" input.wav out.wav --block 512x
+expect_error "fractional block size"  out.wav "$render" input.wav out.wav --block 1.5
+expect_error "fractional rate"        rate.wav "$render" --impulse rate.wav --rate 44100.5
 expect_error "tail with an exponent"  out.wav "$render" input.wav out.wav --tail 1e3999999999
 expect_ok "values in their own words" "$render" input.wav out.wav --tail 0.1 --set tilt="50% drk" --set character=balanced \
     --set predelayMs="35 ms" --set mix="40 %" --set modulationFrequency="3 Hz" --set decay="3.0 sec"

@@ -14,6 +14,7 @@
 #include "ResponsePlot.h"
 #include "shared/NumberParsing.h"
 
+#include <cmath>
 #include <iostream>
 
 using namespace lumo::render;
@@ -107,6 +108,17 @@ namespace
                 return read.value;
             };
 
+            // A count: a fraction would be cut without a word.
+            auto wholeNumber = [&] (const juce::String& text, double low, double high) -> double
+            {
+                const auto whole = number (text, low, high);
+
+                if (whole != std::floor (whole))
+                    fail ("bad value for " + arg + ": " + text.trim() + " is not a whole number", 2);
+
+                return whole;
+            };
+
             if (arg == "--help" || arg == "-h")            o.help = true;
             else if (arg == "--algorithm")                 o.algorithm = value();
             else if (arg == "--preset")                    o.preset = value();
@@ -117,8 +129,8 @@ namespace
             else if (arg == "--report")                    o.report = true;
             else if (arg == "--list-presets")              o.listPresets = true;
             else if (arg == "--list-parameters")           o.listParameters = true;
-            else if (arg == "--block")                     o.blockSize = (int) number (value(), 1, 65536);
-            else if (arg == "--rate")                      o.rate = number (value(), 8000, 384000);
+            else if (arg == "--block")                     o.blockSize = (int) wholeNumber (value(), 1, 65536);
+            else if (arg == "--rate")                      o.rate = wholeNumber (value(), 8000, 384000); // a WAV header holds whole hertz
             else if (arg == "--save-preset")               o.presetFile = value();
             else if (arg == "--set" || arg == "--set-value")
             {
