@@ -3,9 +3,12 @@
 #include "DecayAnalysis.h"
 #include "DemoPhrase.h"
 #include "OfflineRenderer.h"
+#include "ResponsePlot.h"
 #include "dsp/RandomSource.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace lumo::render;
 
@@ -253,6 +256,41 @@ TEST (AudioFiles, BadInputsAreRefusedWithAReason)
     audio.clear();
     EXPECT_TRUE (writeWav24 (temp.folder.getChildFile ("no/such/folder/out.wav"), audio, 48000.0).failed());
     EXPECT_TRUE (writeWav24 (temp.folder, audio, 48000.0).failed()) << "a folder is not a file";
+}
+
+TEST (AudioFiles, LongestNamesTheFileSystemTakesAreWritten)
+{
+    TempFolder temp;
+    juce::AudioBuffer<float> audio (1, 10);
+    audio.clear();
+    const juce::Image picture (juce::Image::RGB, 4, 4, true);
+    OfflineRenderer renderer (Edition::full(), temp.folder.getChildFile ("presets"));
+
+    // Names up to 255 bytes, the limit of common file systems; each written
+    // twice, the second time over the first.
+    struct Row { const char* extension; int nameBytes; };
+    const Row rows[] = { { ".wav", 250 }, { ".wav", 255 }, { ".png", 252 }, { ".png", 255 },
+                         { ".lumopreset", 251 }, { ".lumopreset", 255 } };
+
+    for (const auto& row : rows)
+    {
+        const auto name = juce::String::repeatedString ("n", row.nameBytes - (int) std::strlen (row.extension)) + row.extension;
+        const auto file = temp.folder.getChildFile (name);
+        SCOPED_TRACE (juce::String (row.nameBytes) + " bytes, " + row.extension);
+
+        for (int round = 0; round < 2; ++round)
+        {
+            const auto result = juce::String (row.extension) == ".wav" ? writeWav24 (file, audio, 48000.0)
+                              : juce::String (row.extension) == ".png" ? writePng (picture, file)
+                                                                       : renderer.savePreset (file);
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_TRUE (file.existsAsFile());
+        }
+
+        file.deleteFile();
+    }
+
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "no temporary file is left behind";
 }
 
 TEST (AudioFiles, SameFileIsRecognisedThroughLinks)

@@ -1,4 +1,5 @@
 #include "AudioFiles.h"
+#include "PartFile.h"
 
 #include <cstring>
 #include <limits>
@@ -208,10 +209,13 @@ namespace lumo::render
         if (file.isDirectory())
             return juce::Result::fail ("the output is a folder: " + file.getFullPathName());
 
-        const auto temporary = folder.getNonexistentChildFile ("." + file.getFileName() + ".part", "", false);
+        PartFile temporary (file);
+
+        if (! temporary.createdOk())
+            return juce::Result::fail ("cannot write to " + file.getFullPathName());
 
         {
-            auto stream = std::make_unique<juce::FileOutputStream> (temporary);
+            auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
             if (! stream->openedOk())
                 return juce::Result::fail ("cannot write to " + file.getFullPathName());
@@ -221,11 +225,7 @@ namespace lumo::render
                                                                                   24, {}, 0));
 
             if (writer == nullptr)
-            {
-                stream.reset();
-                temporary.deleteFile();
                 return juce::Result::fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
-            }
 
             stream.release(); // the writer owns it now
 
@@ -233,17 +233,11 @@ namespace lumo::render
             writer.reset();
 
             if (! ok)
-            {
-                temporary.deleteFile();
                 return juce::Result::fail ("writing " + file.getFullPathName() + " failed (disk full?)");
-            }
         }
 
-        if (! temporary.moveFileTo (file))
-        {
-            temporary.deleteFile();
+        if (! temporary.replaceTarget())
             return juce::Result::fail ("cannot replace " + file.getFullPathName());
-        }
 
         return juce::Result::ok();
     }

@@ -1,4 +1,5 @@
 #include "OfflineRenderer.h"
+#include "PartFile.h"
 #include "shared/NumberParsing.h"
 
 #include <charconv>
@@ -322,8 +323,31 @@ namespace lumo::render
             }
         }
 
-        if (! file.getParentDirectory().createDirectory().wasOk() || ! preset.writeTo (file))
+        if (! file.getParentDirectory().createDirectory().wasOk())
             return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+        // Through a short temporary name: XmlElement::writeTo (File) lengthens
+        // the name for its own, past what the file system takes for long names.
+        PartFile temporary (file);
+
+        if (! temporary.createdOk())
+            return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+        {
+            juce::FileOutputStream out (temporary.getFile());
+
+            if (! out.openedOk())
+                return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+            preset.writeTo (out);
+            out.flush();
+
+            if (out.getStatus().failed())
+                return juce::Result::fail ("writing " + file.getFullPathName() + " failed (disk full?)");
+        }
+
+        if (! temporary.replaceTarget())
+            return juce::Result::fail ("cannot replace " + file.getFullPathName());
 
         return juce::Result::ok();
     }
