@@ -3,11 +3,13 @@
 #include "DecayAnalysis.h"
 #include "DemoPhrase.h"
 #include "OfflineRenderer.h"
+#include "PartFile.h"
 #include "ResponsePlot.h"
 #include "dsp/RandomSource.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 using namespace lumo::render;
@@ -291,6 +293,36 @@ TEST (AudioFiles, LongestNamesTheFileSystemTakesAreWritten)
     }
 
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << "no temporary file is left behind";
+}
+
+TEST (AudioFiles, AnInterruptRemovesTheTemporaryFiles)
+{
+    // Two temporary files exist, one half written, when the signal comes; a
+    // third was renamed onto its target before. The process ends by the
+    // signal itself, as a shell expects. (The child is forked, so that it
+    // writes into the folder this test then looks at.)
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (strsignal (signalNumber));
+        TempFolder temp;
+        const auto done = temp.folder.getChildFile ("done.wav");
+
+        const auto interruptedWrite = [&]
+        {
+            PartFile::removeOnInterrupt();
+            PartFile finished (done);
+            finished.replaceTarget();
+            PartFile first (temp.folder.getChildFile ("a.wav")), second (temp.folder.getChildFile ("b.png"));
+            second.getFile().appendData ("half", 4);
+            std::raise (signalNumber);
+            std::_Exit (0);
+        };
+
+        EXPECT_EXIT (interruptedWrite(), testing::KilledBySignal (signalNumber), "");
+
+        EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "only the finished file is left";
+        EXPECT_TRUE (done.existsAsFile());
+    }
 }
 
 TEST (AudioFiles, SameFileIsRecognisedThroughLinks)

@@ -131,6 +131,35 @@ rm -f out.wav
 expect_error "header says no audio"   out.wav "$render" saysempty.wav out.wav
 grep -q "says it holds no audio" err.txt || fail "header says no audio: $(cat err.txt)"
 
+# Interrupted while the output is written (two minutes of stereo, some 70 MB
+# to write): the temporary file goes with the process, which ends by the signal.
+python3 - "$render" <<'PY' || fail "interrupted write"
+import os, signal, struct, subprocess, sys, time
+frames = 48000 * 120
+fmt = struct.pack("<HHIIHH", 1, 2, 48000, 48000 * 4, 4, 16)
+body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", frames * 4) + bytes(frames * 4)
+open("long.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+failed = False
+for sig in (signal.SIGINT, signal.SIGTERM):
+    p = subprocess.Popen([sys.argv[1], "long.wav", "long-out.wav", "--tail", "0"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    caught = False
+    while p.poll() is None and not caught:
+        if any(f.endswith(".part") for f in os.listdir(".")):
+            p.send_signal(sig)
+            caught = True
+        time.sleep(0.0002)
+    p.wait()
+    left = [f for f in os.listdir(".") if f.endswith(".part")]
+    if not caught:
+        print(f"FAIL: {sig.name}: the write ended before it could be interrupted"); failed = True
+    elif left or p.returncode != -sig or os.path.exists("long-out.wav"):
+        print(f"FAIL: {sig.name}: exit {p.returncode}, left {left}"); failed = True
+    for f in left + ["long-out.wav"]:
+        if os.path.exists(f): os.remove(f)
+os.remove("long.wav")
+sys.exit(1 if failed else 0)
+PY
+
 # Values are checked, not cut or limited.
 expect_error "value out of range"     out.wav "$render" input.wav out.wav --set mix=150
 expect_error "decay below its range"  out.wav "$render" input.wav out.wav --algorithm room --set decay="0.1 sec"

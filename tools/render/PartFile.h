@@ -10,7 +10,8 @@ namespace lumo::render
         Its name is short and of fixed length (".lumoverb-XXXXXXXX.part"), so
         it fits wherever the target's name fits, and it lies in the target's
         folder, so that the rename replaces the target in one step. Unless it
-        has replaced the target, it is removed again when this goes. */
+        has replaced the target, it is removed again when this goes, or when
+        the process is interrupted (see removeOnInterrupt). */
     class PartFile
     {
     public:
@@ -24,9 +25,15 @@ namespace lumo::render
         /** Renames the temporary file onto the target, replacing it. */
         bool replaceTarget();
 
+        /** From now on an interrupt (SIGINT, SIGTERM, SIGHUP) removes the
+            temporary files that exist, then ends the process as the signal
+            would have. PartFiles are made on one thread. */
+        static void removeOnInterrupt();
+
     private:
         juce::File target, file;
         bool created = false;
+        int slot = -1; // where the interrupt handler finds the path
 
         JUCE_DECLARE_NON_COPYABLE (PartFile)
     };

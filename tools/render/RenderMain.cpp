@@ -10,6 +10,7 @@
 #include "DecayAnalysis.h"
 #include "DemoPhrase.h"
 #include "OfflineRenderer.h"
+#include "PartFile.h"
 #include "ProgressBar.h"
 #include "ResponsePlot.h"
 #include "shared/NumberParsing.h"
@@ -408,6 +409,9 @@ namespace
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // Ctrl-C during a long write leaves no hidden temporary file behind.
+    PartFile::removeOnInterrupt();
 
     juce::StringArray args;
 
