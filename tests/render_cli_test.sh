@@ -160,6 +160,37 @@ os.remove("long.wav")
 sys.exit(1 if failed else 0)
 PY
 
+# Every file to be written is checked before anything is rendered: a bad plot
+# leaves an existing output as it was, and nothing is written.
+if [[ $(id -u) -eq 0 ]]; then
+    unwritable=/sys            # even root cannot make a file there
+else
+    mkdir -p locked && chmod 555 locked && unwritable=locked
+fi
+mkdir -p plots.png
+"$render" --impulse keep.wav --algorithm air --tail 0.2 > /dev/null || fail "impulse for keep.wav"
+while IFS='|' read -r name plot; do
+    for mode in render impulse; do
+        cp keep.wav out.wav
+        if [[ $mode == render ]]; then
+            expect_error "$mode, plot $name" "" "$render" input.wav out.wav --tail 0.2 --plot "$plot"
+        else
+            expect_error "$mode, plot $name" "" "$render" --impulse out.wav --tail 0.2 --plot "$plot"
+        fi
+        cmp -s keep.wav out.wav || fail "$mode, plot $name: the existing output was replaced"
+        grep -q wrote out.txt && fail "$mode, plot $name: wrote a file: $(cat out.txt)"
+    done
+done <<EOF
+not a PNG name|ir.txt
+in a missing folder|no/such/folder/ir.png
+in an unwritable folder|$unwritable/ir.png
+that is a folder|plots.png
+in a file, not a folder|input.wav/ir.png
+EOF
+expect_error "impulse into an unwritable folder" "" "$render" --impulse "$unwritable/ir.wav" --tail 0.2
+expect_error "plot alone into a missing folder"  "" "$render" --plot no/such/folder/ir.png --tail 0.2
+rm -f out.wav keep.wav
+
 # Values are checked, not cut or limited.
 expect_error "value out of range"     out.wav "$render" input.wav out.wav --set mix=150
 expect_error "decay below its range"  out.wav "$render" input.wav out.wav --algorithm room --set decay="0.1 sec"
