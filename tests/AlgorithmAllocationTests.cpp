@@ -1,67 +1,9 @@
 #include "AlgorithmTestSupport.h"
+#include "AllocationCounting.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-// Counts heap allocations made by the thread that asks for it, so that the
-// algorithms' audio-thread work can be checked for allocations while other
-// threads (a host's, the message thread) allocate as they please.
-namespace
-{
-    thread_local bool countingAllocations = false;
-    thread_local long allocationCount = 0;
-
-    void* allocate (std::size_t size)
-    {
-        if (countingAllocations)
-            ++allocationCount;
-
-        if (auto* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-
-        throw std::bad_alloc();
-    }
-
-    void* allocateAligned (std::size_t size, std::align_val_t alignment)
-    {
-        if (countingAllocations)
-            ++allocationCount;
-
-        const auto a = std::max ((std::size_t) alignment, sizeof (void*));
-        const auto rounded = (size + a - 1) / a * a;
-
-        if (auto* p = std::aligned_alloc (a, rounded == 0 ? a : rounded))
-            return p;
-
-        throw std::bad_alloc();
-    }
-
-    /** Counts the allocations of this thread while it lives. */
-    struct AllocationCounter
-    {
-        AllocationCounter() { allocationCount = 0; countingAllocations = true; }
-        ~AllocationCounter() { countingAllocations = false; }
-        long count() const { return allocationCount; }
-    };
-}
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-
+using lumotest::AllocationCounter;
 using namespace algotest;
 
 TEST (AlgorithmAllocations, CountingSeesAnAllocation)

@@ -55,6 +55,9 @@ grep -q '<PARAM id="mix" value="0.4"/>' saved/Mine.lumopreset || fail "the saved
 expect_ok "load saved preset" "$render" --preset saved/Mine.lumopreset --list-parameters
 grep -Eq '^decay .* 1\.40 sec' out.txt || fail "the saved decay loads back: $(grep '^decay' out.txt)"
 grep -Eq '^dampingFreq_room_tl .* 3000 ' out.txt || fail "the saved damping loads back: $(grep '^dampingFreq_room_tl' out.txt)"
+# A lowest value is written inside its range, not rounded below it.
+expect_ok "save lowest values" "$render" --set-value duckingAmount=0.1 --set-value mix=0 --save-preset saved/Low.lumopreset
+grep -q '<PARAM id="duckingAmount" value="0.1"/>' saved/Low.lumopreset || fail "lowest duckingAmount saved: $(grep duckingAmount saved/Low.lumopreset)"
 
 printf 'not audio' > notes.wav
 mkdir -p sub
@@ -110,11 +113,91 @@ expect_error "data shorter than said" out.wav "$render" short.wav out.wav
 grep -q "shorter than its header" err.txt || fail "data shorter than said: $(cat err.txt)"
 expect_error "header cut"             out.wav "$render" cut.wav out.wav
 
+# A WAV written to a pipe leaves both lengths at 0xFFFFFFFF: it is read to its
+# end. One whose header says no audio while audio follows is refused.
+python3 - <<'PY'
+import struct
+def wav(riff, claimed, frames):
+    fmt = struct.pack("<HHIIHH", 1, 2, 48000, 48000 * 4, 4, 16)
+    return (b"RIFF" + struct.pack("<I", riff) + b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt
+            + b"data" + struct.pack("<I", claimed) + struct.pack("<h", 1000) * (2 * frames))
+open("streamed.wav", "wb").write(wav(0xffffffff, 0xffffffff, 4800))
+open("saysempty.wav", "wb").write(wav(36 + 8, 0, 4800))
+PY
+expect_ok "streamed input" "$render" streamed.wav out.wav --tail 0
+frames=$(python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); i = d.find(b"data"); print(int.from_bytes(d[i + 4:i + 8], "little") // 6)' out.wav)
+[[ $frames -eq 4800 ]] || fail "streamed input renders all 4800 frames, not $frames"
+rm -f out.wav
+expect_error "header says no audio"   out.wav "$render" saysempty.wav out.wav
+grep -q "says it holds no audio" err.txt || fail "header says no audio: $(cat err.txt)"
+
+# Interrupted while the output is written (two minutes of stereo, some 70 MB
+# to write): the temporary file goes with the process, which ends by the signal.
+python3 - "$render" <<'PY' || fail "interrupted write"
+import os, signal, struct, subprocess, sys, time
+frames = 48000 * 120
+fmt = struct.pack("<HHIIHH", 1, 2, 48000, 48000 * 4, 4, 16)
+body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", frames * 4) + bytes(frames * 4)
+open("long.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+failed = False
+for sig in (signal.SIGINT, signal.SIGTERM):
+    p = subprocess.Popen([sys.argv[1], "long.wav", "long-out.wav", "--tail", "0"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    caught = False
+    while p.poll() is None and not caught:
+        if any(f.endswith(".part") for f in os.listdir(".")):
+            p.send_signal(sig)
+            caught = True
+        time.sleep(0.0002)
+    p.wait()
+    left = [f for f in os.listdir(".") if f.endswith(".part")]
+    if not caught:
+        print(f"FAIL: {sig.name}: the write ended before it could be interrupted"); failed = True
+    elif left or p.returncode != -sig or os.path.exists("long-out.wav"):
+        print(f"FAIL: {sig.name}: exit {p.returncode}, left {left}"); failed = True
+    for f in left + ["long-out.wav"]:
+        if os.path.exists(f): os.remove(f)
+os.remove("long.wav")
+sys.exit(1 if failed else 0)
+PY
+
+# Every file to be written is checked before anything is rendered: a bad plot
+# leaves an existing output as it was, and nothing is written.
+if [[ $(id -u) -eq 0 ]]; then
+    unwritable=/sys            # even root cannot make a file there
+else
+    mkdir -p locked && chmod 555 locked && unwritable=locked
+fi
+mkdir -p plots.png
+"$render" --impulse keep.wav --algorithm air --tail 0.2 > /dev/null || fail "impulse for keep.wav"
+while IFS='|' read -r name plot; do
+    for mode in render impulse; do
+        cp keep.wav out.wav
+        if [[ $mode == render ]]; then
+            expect_error "$mode, plot $name" "" "$render" input.wav out.wav --tail 0.2 --plot "$plot"
+        else
+            expect_error "$mode, plot $name" "" "$render" --impulse out.wav --tail 0.2 --plot "$plot"
+        fi
+        cmp -s keep.wav out.wav || fail "$mode, plot $name: the existing output was replaced"
+        grep -q wrote out.txt && fail "$mode, plot $name: wrote a file: $(cat out.txt)"
+    done
+done <<EOF
+not a PNG name|ir.txt
+in a missing folder|no/such/folder/ir.png
+in an unwritable folder|$unwritable/ir.png
+that is a folder|plots.png
+in a file, not a folder|input.wav/ir.png
+EOF
+expect_error "impulse into an unwritable folder" "" "$render" --impulse "$unwritable/ir.wav" --tail 0.2
+expect_error "plot alone into a missing folder"  "" "$render" --plot no/such/folder/ir.png --tail 0.2
+rm -f out.wav keep.wav
+
 # Values are checked, not cut or limited.
 expect_error "value out of range"     out.wav "$render" input.wav out.wav --set mix=150
 expect_error "decay below its range"  out.wav "$render" input.wav out.wav --algorithm room --set decay="0.1 sec"
 expect_error "text after a number"    out.wav "$render" input.wav out.wav --set predelayMs=35abc
 expect_error "block size with text"   out.wav "$render" input.wav out.wav --block 512x
+expect_error "fractional block size"  out.wav "$render" input.wav out.wav --block 1.5
+expect_error "fractional rate"        rate.wav "$render" --impulse rate.wav --rate 44100.5
 expect_error "tail with an exponent"  out.wav "$render" input.wav out.wav --tail 1e3999999999
 expect_ok "values in their own words" "$render" input.wav out.wav --tail 0.1 --set tilt="50% drk" --set character=balanced \
     --set predelayMs="35 ms" --set mix="40 %" --set modulationFrequency="3 Hz" --set decay="3.0 sec"

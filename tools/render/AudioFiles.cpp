@@ -1,6 +1,8 @@
 #include "AudioFiles.h"
+#include "PartFile.h"
 
 #include <cstring>
+#include <limits>
 
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
@@ -15,7 +17,40 @@ namespace lumo::render
             bool isRiffWave = false;     // a RIFF file of the WAVE form
             bool found = false;          // its data chunk's header was found
             juce::int64 start = 0, size = 0;
+            bool onlyChunksFollow = true; // what follows the data is whole chunks (tags), not more audio
         };
+
+        // A writer that cannot seek back (a pipe) leaves the length fields at
+        // their largest value: the audio then runs to the end of the file.
+        constexpr juce::int64 unknownLength = 0xffffffff;
+
+        /** True when the bytes from `position` to `end` are whole RIFF chunks:
+            a four-character name and a size that ends inside the file. */
+        bool areWholeChunks (juce::FileInputStream& in, juce::int64 position, juce::int64 end)
+        {
+            while (position < end)
+            {
+                char id[4] {};
+                juce::uint8 sizeBytes[4] {};
+
+                if (! in.setPosition (position) || in.read (id, 4) != 4 || in.read (sizeBytes, 4) != 4)
+                    return false;
+
+                for (const auto c : id)
+                    if (c < 0x20 || c > 0x7e)
+                        return false;
+
+                const auto size = (juce::int64) juce::ByteOrder::littleEndianInt (sizeBytes);
+                position += 8 + size;
+
+                if (position > end)
+                    return false;
+
+                position += size & 1; // a pad byte, which the last chunk may lack
+            }
+
+            return true;
+        }
 
         /** Where the audio of a RIFF WAV file lies, from its chunk headers. */
         WavData findWavData (const juce::File& file)
@@ -48,6 +83,10 @@ namespace lumo::render
                     result.found = true;
                     result.start = in.getPosition();
                     result.size = size;
+
+                    if (size == 0)
+                        result.onlyChunksFollow = areWholeChunks (in, result.start, in.getTotalLength());
+
                     break;
                 }
 
@@ -69,8 +108,10 @@ namespace lumo::render
             return juce::Result::fail ("input file not found: " + file.getFullPathName());
 
         juce::AudioFormatManager formats;
-        formats.registerFormat (new juce::WavAudioFormat(), true);
-        formats.registerFormat (new juce::AiffAudioFormat(), false);
+        auto* const wavFormat = new juce::WavAudioFormat();
+        auto* const aiffFormat = new juce::AiffAudioFormat();
+        formats.registerFormat (wavFormat, true);
+        formats.registerFormat (aiffFormat, false);
         formats.registerFormat (new juce::FlacAudioFormat(), false);
 
         auto stream = file.createInputStream();
@@ -89,14 +130,15 @@ namespace lumo::render
         if (reader->sampleRate < 8000.0 || reader->sampleRate > 768000.0)
             return juce::Result::fail ("unsupported sample rate " + juce::String (reader->sampleRate) + " Hz");
 
-        if (reader->lengthInSamples > (juce::int64) 3600 * 768000)
-            return juce::Result::fail ("the input is longer than an hour");
+        // WAV and AIFF hold a fixed number of bytes per frame; anything else
+        // (FLAC) is compressed. A reader names itself as its format does.
+        const auto isPcm = reader->getFormatName() == wavFormat->getFormatName()
+                        || reader->getFormatName() == aiffFormat->getFormatName();
 
         // The header's length is a claim: the file must hold that much audio
         // before any memory is set aside for it.
         const auto fileSize = file.getSize();
-        const auto claimed = reader->lengthInSamples;
-        const auto isPcm = reader->getFormatName() != "FLAC";
+        auto claimed = reader->lengthInSamples;
 
         if (claimed < 0)
             return juce::Result::fail ("the header of " + file.getFullPathName() + " gives a negative length");
@@ -111,7 +153,18 @@ namespace lumo::render
                 return juce::Result::fail ("the WAV header of " + file.getFullPathName() + " is cut: no audio data chunk");
 
             if (wav.found)
-                available = juce::jmax ((juce::int64) 0, juce::jmin (fileSize - wav.start, wav.size));
+            {
+                const auto following = juce::jmax ((juce::int64) 0, fileSize - wav.start);
+
+                if (wav.size == unknownLength)
+                    claimed = following / bytesPerFrame;
+
+                if (wav.size == 0 && ! wav.onlyChunksFollow && following >= bytesPerFrame)
+                    return juce::Result::fail ("the WAV header of " + file.getFullPathName() + " says it holds no audio, but "
+                                               + juce::String (following) + " bytes follow it");
+
+                available = wav.size == unknownLength ? following : juce::jmin (following, wav.size);
+            }
 
             if (claimed > available / bytesPerFrame)
                 return juce::Result::fail ("the audio of " + file.getFullPathName() + " is shorter than its header says ("
@@ -122,6 +175,12 @@ namespace lumo::render
             return juce::Result::fail ("the header of " + file.getFullPathName() + " claims more audio ("
                                        + juce::String (claimed) + " frames) than the file can hold");
         }
+
+        if (claimed > (juce::int64) 3600 * 768000)
+            return juce::Result::fail ("the input is longer than an hour");
+
+        if (claimed > std::numeric_limits<int>::max())
+            return juce::Result::fail ("the input has more frames than can be held (" + juce::String (claimed) + ")");
 
         result.sampleRate = reader->sampleRate;
         result.buffer.setSize ((int) reader->numChannels, (int) claimed);
@@ -150,10 +209,13 @@ namespace lumo::render
         if (file.isDirectory())
             return juce::Result::fail ("the output is a folder: " + file.getFullPathName());
 
-        const auto temporary = folder.getNonexistentChildFile ("." + file.getFileName() + ".part", "", false);
+        PartFile temporary (file);
+
+        if (! temporary.createdOk())
+            return juce::Result::fail ("cannot write to " + file.getFullPathName());
 
         {
-            auto stream = std::make_unique<juce::FileOutputStream> (temporary);
+            auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
 
             if (! stream->openedOk())
                 return juce::Result::fail ("cannot write to " + file.getFullPathName());
@@ -163,11 +225,7 @@ namespace lumo::render
                                                                                   24, {}, 0));
 
             if (writer == nullptr)
-            {
-                stream.reset();
-                temporary.deleteFile();
                 return juce::Result::fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
-            }
 
             stream.release(); // the writer owns it now
 
@@ -175,17 +233,11 @@ namespace lumo::render
             writer.reset();
 
             if (! ok)
-            {
-                temporary.deleteFile();
                 return juce::Result::fail ("writing " + file.getFullPathName() + " failed (disk full?)");
-            }
         }
 
-        if (! temporary.moveFileTo (file))
-        {
-            temporary.deleteFile();
+        if (! temporary.replaceTarget())
             return juce::Result::fail ("cannot replace " + file.getFullPathName());
-        }
 
         return juce::Result::ok();
     }

@@ -1,4 +1,5 @@
 #include "OfflineRenderer.h"
+#include "PartFile.h"
 #include "shared/NumberParsing.h"
 
 #include <charconv>
@@ -272,17 +273,21 @@ namespace lumo::render
     {
         // The shortest decimal text that loads back as the parameter's present
         // value, so that a mix of 0.22 is written "0.22" and not with the
-        // digits its normalised form turns it into.
+        // digits its normalised form turns it into. The text must lie inside
+        // the range itself: converting limits to the range, so a rounded
+        // bound ("0" for a lowest value of 0.1) would load back the same.
         juce::String shortestText (const juce::RangedAudioParameter& parameter)
         {
             const auto normalised = parameter.getValue();
             const auto value = parameter.convertFrom0to1 (normalised);
+            const auto& range = parameter.getNormalisableRange();
 
             for (int decimals = 0; decimals < 12; ++decimals)
             {
                 auto text = juce::String::formatted ("%.*f", decimals, (double) value);
+                const auto written = text.getFloatValue();
 
-                if (parameter.convertTo0to1 (text.getFloatValue()) == normalised)
+                if (written >= range.start && written <= range.end && parameter.convertTo0to1 (written) == normalised)
                     return text;
             }
 
@@ -318,8 +323,31 @@ namespace lumo::render
             }
         }
 
-        if (! file.getParentDirectory().createDirectory().wasOk() || ! preset.writeTo (file))
+        if (! file.getParentDirectory().createDirectory().wasOk())
             return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+        // Through a short temporary name: XmlElement::writeTo (File) lengthens
+        // the name for its own, past what the file system takes for long names.
+        PartFile temporary (file);
+
+        if (! temporary.createdOk())
+            return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+        {
+            juce::FileOutputStream out (temporary.getFile());
+
+            if (! out.openedOk())
+                return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+            preset.writeTo (out);
+            out.flush();
+
+            if (out.getStatus().failed())
+                return juce::Result::fail ("writing " + file.getFullPathName() + " failed (disk full?)");
+        }
+
+        if (! temporary.replaceTarget())
+            return juce::Result::fail ("cannot replace " + file.getFullPathName());
 
         return juce::Result::ok();
     }
@@ -352,7 +380,6 @@ namespace lumo::render
     juce::String OfflineRenderer::describePresets()
     {
         const auto all = processor->getPresetManager().getAllPresetNamesAndCategories();
-        juce::String out;
 
         // The names start in one column, two spaces after the longest category.
         int width = 16;
@@ -360,13 +387,19 @@ namespace lumo::render
         for (const auto& [name, category] : all.categories)
             width = juce::jmax (width, category.length() + 2);
 
+        // Gathered in a std::string, which grows by doubling: a juce::String
+        // measures and copies its whole text again for every line appended,
+        // which makes a long list take quadratic time.
+        std::string out;
+
         for (const auto& name : all.names)
         {
             const auto it = all.categories.find (name);
-            out << (it != all.categories.end() ? it->second : juce::String()).paddedRight (' ', width) << name << "\n";
+            const auto line = (it != all.categories.end() ? it->second : juce::String()).paddedRight (' ', width) + name + "\n";
+            out.append (line.toRawUTF8(), line.getNumBytesAsUTF8());
         }
 
-        return out;
+        return juce::String::fromUTF8 (out.data(), (int) out.size());
     }
 
     juce::String OfflineRenderer::decayText()

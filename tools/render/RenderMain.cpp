@@ -10,10 +10,12 @@
 #include "DecayAnalysis.h"
 #include "DemoPhrase.h"
 #include "OfflineRenderer.h"
+#include "PartFile.h"
 #include "ProgressBar.h"
 #include "ResponsePlot.h"
 #include "shared/NumberParsing.h"
 
+#include <cmath>
 #include <iostream>
 
 using namespace lumo::render;
@@ -107,6 +109,17 @@ namespace
                 return read.value;
             };
 
+            // A count: a fraction would be cut without a word.
+            auto wholeNumber = [&] (const juce::String& text, double low, double high) -> double
+            {
+                const auto whole = number (text, low, high);
+
+                if (whole != std::floor (whole))
+                    fail ("bad value for " + arg + ": " + text.trim() + " is not a whole number", 2);
+
+                return whole;
+            };
+
             if (arg == "--help" || arg == "-h")            o.help = true;
             else if (arg == "--algorithm")                 o.algorithm = value();
             else if (arg == "--preset")                    o.preset = value();
@@ -117,8 +130,8 @@ namespace
             else if (arg == "--report")                    o.report = true;
             else if (arg == "--list-presets")              o.listPresets = true;
             else if (arg == "--list-parameters")           o.listParameters = true;
-            else if (arg == "--block")                     o.blockSize = (int) number (value(), 1, 65536);
-            else if (arg == "--rate")                      o.rate = number (value(), 8000, 384000);
+            else if (arg == "--block")                     o.blockSize = (int) wholeNumber (value(), 1, 65536);
+            else if (arg == "--rate")                      o.rate = wholeNumber (value(), 8000, 384000); // a WAV header holds whole hertz
             else if (arg == "--save-preset")               o.presetFile = value();
             else if (arg == "--set" || arg == "--set-value")
             {
@@ -193,12 +206,53 @@ namespace
         std::cout << "length " << juce::String (audio.getNumSamples() / rate, 2) << " s at " << rate << " Hz\n";
     }
 
+    /** A file to be written must be possible before anything is rendered:
+        its folder exists and takes a new file, and it is not a folder. */
+    void checkWritable (const juce::File& file, const juce::String& what)
+    {
+        const auto folder = file.getParentDirectory();
+
+        if (! folder.isDirectory())
+            fail ("the " + what + " folder does not exist: " + folder.getFullPathName());
+
+        if (file.isDirectory())
+            fail ("the " + what + " is a folder: " + file.getFullPathName());
+
+        // Tried, not guessed from permissions: the temporary file the write
+        // will use is made here and removed again.
+        if (! PartFile (file).createdOk())
+            fail ("cannot write the " + what + " into " + folder.getFullPathName());
+    }
+
+    /** Checks every file a render would write, with the input it reads, so
+        that a bad name stops the run before an existing output is replaced. */
+    void checkOutputs (const Options& o, const juce::File& output, const juce::File& input = {})
+    {
+        if (output != juce::File())
+        {
+            if (input != juce::File() && isSameFile (input, output))
+                fail ("the output would overwrite the input: " + output.getFullPathName());
+
+            checkWritable (output, "output");
+        }
+
+        if (o.plotFile.isEmpty())
+            return;
+
+        const auto plot = fileFromArgument (o.plotFile);
+
+        if (! plot.hasFileExtension ("png"))
+            fail ("the plot is written as PNG: give a file ending in .png");
+
+        if ((input != juce::File() && isSameFile (input, plot)) || (output != juce::File() && (plot == output || isSameFile (plot, output))))
+            fail ("the plot would overwrite the audio: " + plot.getFullPathName());
+
+        checkWritable (plot, "plot");
+    }
+
     void writePlot (OfflineRenderer& renderer, const Options& o, double rate, const juce::String& title)
     {
         const auto file = fileFromArgument (o.plotFile);
-
-        if (! file.hasFileExtension ("png"))
-            fail ("the plot is written as PNG: give a file ending in .png");
 
         // The picture shows the reverb alone: the dry impulse would only hide
         // the start of the decay.
@@ -353,6 +407,8 @@ namespace
                 fail ("--impulse takes no input file", 2);
 
             const auto file = fileFromArgument (o.impulseFile);
+            checkOutputs (o, file);
+
             ProgressBar progress ("impulse");
             const auto ir = renderer.renderImpulse (o.rate, 2, o.blockSize, o.tail, [&] (double f) { progress.update (f); });
             progress.finish();
@@ -365,6 +421,7 @@ namespace
         {
             if (o.plotFile.isNotEmpty() && o.positional.isEmpty())
             {
+                checkOutputs (o, {});
                 writePlot (renderer, o, o.rate, settingsTitle (renderer));
                 return 0;
             }
@@ -375,11 +432,7 @@ namespace
         const auto inputFile = fileFromArgument (o.positional[0]);
         const auto outputFile = fileFromArgument (o.positional[1]);
 
-        if (isSameFile (inputFile, outputFile))
-            fail ("the output would overwrite the input: " + outputFile.getFullPathName());
-
-        if (! outputFile.getParentDirectory().isDirectory())
-            fail ("the output folder does not exist: " + outputFile.getParentDirectory().getFullPathName());
+        checkOutputs (o, outputFile, inputFile);
 
         LoadedAudio input;
         check (readAudioFile (inputFile, input));
@@ -396,6 +449,9 @@ namespace
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // Ctrl-C during a long write leaves no hidden temporary file behind.
+    PartFile::removeOnInterrupt();
 
     juce::StringArray args;
 

@@ -1,6 +1,7 @@
 #include "ResponsePlot.h"
 #include "AudioFiles.h"
 #include "DecayAnalysis.h"
+#include "PartFile.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -207,16 +208,16 @@ namespace lumo::render
         if (! png.writeImageToStream (image, data))
             return juce::Result::fail ("cannot encode the picture");
 
-        const auto temporary = file.getParentDirectory().getNonexistentChildFile ("." + file.getFileName() + ".part", "", false);
-
-        if (! file.getParentDirectory().isDirectory() || ! temporary.replaceWithData (data.getData(), data.getDataSize()))
+        if (! file.getParentDirectory().isDirectory())
             return juce::Result::fail ("cannot write " + file.getFullPathName());
 
-        if (! temporary.moveFileTo (file))
-        {
-            temporary.deleteFile();
+        PartFile temporary (file);
+
+        if (! temporary.createdOk() || ! temporary.getFile().appendData (data.getData(), data.getDataSize()))
+            return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+        if (! temporary.replaceTarget())
             return juce::Result::fail ("cannot replace " + file.getFullPathName());
-        }
 
         return juce::Result::ok();
     }
