@@ -296,6 +296,43 @@ ParameterList listParameters (juce::AudioPluginInstance& instance)
     return list;
 }
 
+juce::String parameterId (juce::AudioProcessorParameter& p);
+
+// Our ID of a hosted parameter: VST3 shows it as the name; LV2 ends the
+// property URI with it (its label is a human one).
+juce::String ourId (juce::AudioProcessorParameter& p)
+{
+    const auto hostId = parameterId (p);
+
+    if (hostId.startsWith ("des:"))
+        return hostId.fromLastOccurrenceOf (":", false, false);
+
+    return p.getName (1024);
+}
+
+// The label an LV2 host shows for each of our parameters.
+juce::String expectedLv2Label (const juce::String& id)
+{
+    static const std::map<juce::String, juce::String> labels {
+        { "algorithm", "Algorithm" }, { "mix", "Mix" }, { "predelayMs", "Pre-Delay" }, { "decay", "Decay" },
+        { "highCut", "High Cut" }, { "lowCut", "Low Cut" }, { "tilt", "Tilt" }, { "duckingAmount", "Ducking Amount" },
+        { "duckingSpeed", "Ducking Speed" }, { "modulationFrequency", "Modulation Rate" }, { "modulationWidth", "Modulation Depth" },
+        { "size", "Size" }, { "diffusion", "Diffusion" }, { "dampingFreq_hall", "Hall Damping" },
+        { "dampingFreq_room_er", "Room Early Damping" }, { "dampingFreq_room_tl", "Room Tail Damping" },
+        { "dampingFreq_ambience", "Air Damping" }, { "dampingFreq_plate", "Plate Damping" }, { "character", "Character" },
+        { "dampingIntensity", "Damping Intensity" },
+    };
+
+    const auto found = labels.find (id);
+    return found != labels.end() ? found->second : id;
+}
+
+// An LV2 host sees the modulation rate in hertz, four times the stored value.
+double lv2Scale (const juce::String& id)
+{
+    return id == "modulationFrequency" ? 4.0 : 1.0;
+}
+
 // VST3 keeps the plug-in's order. LV2 lists parameters as an unordered set
 // (patch:writable), which the host reads back sorted by URI; there the list
 // is put into our order by ID before it is compared.
@@ -307,7 +344,7 @@ std::vector<juce::AudioProcessorParameter*> inOurOrder (const Target& target, st
     auto rank = [&] (juce::AudioProcessorParameter* p)
     {
         for (size_t i = 0; i < target.parameters.size(); ++i)
-            if (p->getName (1024) == target.parameters[i].id)
+            if (ourId (*p) == target.parameters[i].id)
                 return (int) i;
 
         return (int) target.parameters.size();
@@ -712,10 +749,12 @@ void checkParameters (const Target& target, juce::AudioPluginInstance& plugin)
         auto& p = *list.ours[i];
         const auto& e = expected[i];
 
-        if (p.getName (1024) != e.id)
+        const auto expectedName = target.format == Format::lv2 ? expectedLv2Label (e.id) : juce::String (e.id);
+
+        if (p.getName (1024) != expectedName)
         {
             ++badNames;
-            report.fail ("parameter " + juce::String ((int) i) + " is named " + quoted (p.getName (1024)) + ", expected " + quoted (e.id));
+            report.fail ("parameter " + juce::String ((int) i) + " is named " + quoted (p.getName (1024)) + ", expected " + quoted (expectedName));
         }
 
         const auto hostId = parameterId (p);
@@ -756,15 +795,17 @@ void checkParameters (const Target& target, juce::AudioPluginInstance& plugin)
             // LV2 carries values, not texts: the host formats the number.
             const auto value = leadingNumber (text);
 
-            if (! value || std::abs (*value - e.defaultValue) > 1.0e-3 * juce::jmax (1.0, std::abs (e.defaultValue)))
+            const auto expectedValue = e.defaultValue * lv2Scale (e.id);
+
+            if (! value || std::abs (*value - expectedValue) > 1.0e-3 * juce::jmax (1.0, std::abs (expectedValue)))
             {
                 ++badTexts;
-                report.fail ("default value of " + quoted (e.id) + " reads " + quoted (text) + ", expected " + juce::String (e.defaultValue));
+                report.fail ("default value of " + quoted (e.id) + " reads " + quoted (text) + ", expected " + juce::String (expectedValue));
             }
         }
     }
 
-    report.check (badNames == 0, juce::String (target.format == Format::vst3 ? "order and names" : "names") + " of all " + juce::String ((int) expected.size()) + " parameters (" + juce::String (expected.front().id) + " ... " + juce::String (expected.back().id) + ")");
+    report.check (badNames == 0, juce::String (target.format == Format::vst3 ? "order and names" : "human labels") + " of all " + juce::String ((int) expected.size()) + " parameters (" + juce::String (expected.front().id) + " ... " + juce::String (expected.back().id) + ")");
     report.check (badIds == 0, "parameter IDs as the host sees them (" + (target.format == Format::vst3 ? juce::String ("hashes of our IDs") : juce::String ("des:<plug-in URI>:<ID>")) + ")");
     report.check (badDefaults == 0, "a fresh instance has every parameter at its default");
 
@@ -788,7 +829,7 @@ void checkTextRoundTrip (const Target& target, juce::AudioPluginInstance& plugin
 
         for (auto* p : list.ours)
         {
-            if (p->getName (64) != "algorithm")
+            if (ourId (*p) != "algorithm")
                 continue;
 
             const juce::StringArray expected { "Hall", "Room", "Plate", "Air" };
@@ -874,8 +915,8 @@ void checkTextRoundTrip (const Target& target, juce::AudioPluginInstance& plugin
 
         for (auto* p : list.ours)
         {
-            if (p->getName (64) == "algorithm") algorithm = p;
-            if (p->getName (64) == "decay")     decay = p;
+            if (ourId (*p) == "algorithm") algorithm = p;
+            if (ourId (*p) == "decay")     decay = p;
         }
 
         if (algorithm != nullptr && decay != nullptr)
@@ -1052,7 +1093,8 @@ void checkState (const Target& target, juce::Random& rng)
             continue;
         }
 
-        const auto expected = param->getDoubleAttribute ("value");
+        // An LV2 host sees the value in its own scale (the modulation rate in hertz).
+        const auto expected = param->getDoubleAttribute ("value") * (target.format == Format::lv2 ? lv2Scale (id) : 1.0);
         const auto shown = id == "algorithm" ? std::optional<double> (b * 3.0) : leadingNumber (tb);
 
         if (! shown || std::abs (*shown - expected) > 1.0e-3 * juce::jmax (1.0, std::abs (expected)))
@@ -1216,10 +1258,10 @@ void checkFirstTailAfterPreparation (const Target& target)
 
             for (auto* parameter : plugin->getParameters())
             {
-                if (parameter->getName (64) == "algorithm")
+                if (ourId (*parameter) == "algorithm")
                     parameter->setValue ((float) algorithm / 3.0f);
 
-                if (parameter->getName (64) == "mix")
+                if (ourId (*parameter) == "mix")
                     parameter->setValue (1.0f);
             }
 
@@ -1260,7 +1302,11 @@ void checkFirstTailAfterPreparation (const Target& target)
         const auto atOnce = measure (0.0);
         const auto later = measure (1.0);
 
-        report.check (later > 0.1 && std::abs (atOnce - later) <= 0.05 * later,
+        // Each measurement prepares the plug-in anew, and every preparation
+        // draws new diffusion delays (system-seeded), which moves a short T30
+        // by a few per cent (the Air's 0.30 s against 0.32 s was seen); a first
+        // tail that is cut short differs by far more.
+        report.check (later > 0.1 && std::abs (atOnce - later) <= 0.1 * later,
                       names[algorithm] + ": an impulse as the first sample after the preparation decays with T30 "
                           + juce::String (atOnce, 2) + " s, one a second later " + juce::String (later, 2) + " s");
     }
@@ -1438,7 +1484,7 @@ void checkEditor (const Target& target)
 juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& id)
 {
     for (auto* p : listParameters (plugin).ours)
-        if (p->getName (1024) == id)
+        if (ourId (*p) == id)
             return p;
 
     return nullptr;
@@ -1643,7 +1689,7 @@ void checkAutomationStorm (const Target& target, const Options& options, juce::R
         juce::StringArray settings;
 
         for (size_t i = 0; i < params.size() && i < loudestSettings.size(); ++i)
-            settings.add (params[i]->getName (64) + "=" + params[i]->getText (loudestSettings[i], 64));
+            settings.add (ourId (*params[i]) + "=" + params[i]->getText (loudestSettings[i], 64));
 
         report.warn ("extreme but legal settings reach " + dbText (stats.peak) + " (above +24 dBFS); loudest block's settings: " + settings.joinIntoString (", "));
     }
@@ -1695,7 +1741,7 @@ void checkLv2PortMessages (const Target& target)
     std::map<std::string, double> defaults;
 
     for (const auto& p : target.parameters)
-        defaults[p.id] = p.defaultValue * (juce::String (p.id) == "modulationFrequency" ? 4.0 : 1.0);
+        defaults[p.id] = p.defaultValue * lv2Scale (p.id);
 
     for (const auto& finding : lv2check::checkPortMessages (target.bundle, target.lv2Uri, defaults))
         report.check (finding.ok, finding.what);

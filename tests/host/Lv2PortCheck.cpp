@@ -1,7 +1,6 @@
 #include "Lv2PortCheck.h"
 
-// The SDK headers are not warning-clean.
-#pragma GCC diagnostic push
+// The LV2 headers and their macros (used below) are not warning-clean.
 #pragma GCC diagnostic ignored "-Wparentheses"
 #pragma GCC diagnostic ignored "-Wshadow"
 #include "juce_lv2_config.h"
@@ -18,7 +17,6 @@ extern "C"
 #include "lv2/patch/patch.h"
 #include "lv2/state/state.h"
 #include "lv2/urid/urid.h"
-#pragma GCC diagnostic pop
 
 #include <cmath>
 #include <cstring>
