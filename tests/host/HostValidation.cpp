@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1704,6 +1705,82 @@ void checkAutomationStorm (const Target& target, const Options& options, juce::R
 
 //==============================================================================
 
+// A host that sends every parameter a NaN (an automation lane or a modulator
+// gone wrong): the plug-in keeps every value, as its saved
+// state shows, and its output stays finite.
+void checkNonFiniteHostValues (const Target& target)
+{
+    auto plugin = loadOrFail (target);
+
+    if (plugin == nullptr)
+        return;
+
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (48000.0, 256);
+
+    auto* mix = findParameter (*plugin, "mix");
+
+    if (! report.check (mix != nullptr, "non-finite host values: the plug-in has \"mix\""))
+        return;
+
+    mix->setValueNotifyingHost (0.61f);
+    processOneBlock (*plugin, 256);
+
+    juce::MemoryBlock before;
+    plugin->getStateInformation (before);
+    const auto expected = ourStateXml (target.format, before);
+
+    const auto params = listParameters (*plugin).ours;
+
+    // (The framework's hosts limit infinities to the range themselves, so
+    // only NaN reaches the plug-in as it was sent.)
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN() })
+    {
+        for (auto* p : params)
+            p->setValueNotifyingHost (bad);
+
+        processOneBlock (*plugin, 256);
+    }
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    bool finite = true;
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, 0.2f * std::sin (0.03f * (float) (block * 256 + i)));
+
+        plugin->processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                finite = finite && std::isfinite (buffer.getSample (c, i));
+    }
+
+    juce::MemoryBlock after;
+    plugin->getStateInformation (after);
+    const auto actual = ourStateXml (target.format, after);
+
+    int changed = 0;
+    juce::String which;
+
+    if (expected != nullptr && actual != nullptr)
+        for (const auto* e : expected->getChildWithTagNameIterator ("PARAM"))
+            if (const auto* a = actual->getChildByAttribute ("id", e->getStringAttribute ("id"));
+                a == nullptr || a->getStringAttribute ("value") != e->getStringAttribute ("value"))
+            {
+                ++changed;
+                which << " " << e->getStringAttribute ("id") << "=" << (a != nullptr ? a->getStringAttribute ("value") : juce::String ("missing"));
+            }
+
+    report.check (expected != nullptr && actual != nullptr && changed == 0,
+                  "NaN values from the host leave every parameter as it was (changed:" + (which.isEmpty() ? juce::String (" none") : which) + ")");
+    report.check (finite, "the output stays finite after NaN values from the host");
+    plugin->releaseResources();
+}
+
 // The parameter information a VST3 host reads: the algorithm is a list of
 // three steps, so hosts step between the algorithms instead of ramping through
 // them; every other parameter is continuous.
@@ -1773,6 +1850,7 @@ void validate (const Target& target, const Options& options)
     checkFirstTailAfterPreparation (target);
     checkEditor (target);
     checkLv2PortMessages (target);
+    checkNonFiniteHostValues (target);
     checkVst3ParameterFlags (target);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
