@@ -371,6 +371,40 @@ int main (int argc, char** argv)
         folder.deleteRecursively();
     }
 
+    // Documents from outside with very many attributes: a preset file of about
+    // 900 kB with some 95,000 root attributes, and a state of the same text.
+    // Their checks run in linear time (a quadratic duplicate check took
+    // seconds here).
+    {
+        const auto folder = juce::File::createTempFile ("lumoverb-bench");
+        folder.createDirectory();
+        LumoVerbAudioProcessor processor (Edition::full(), folder);
+
+        juce::String attributes;
+
+        for (int i = 0; attributes.length() < 900000; ++i)
+            attributes << " a" << i << "=\"1\"";
+
+        const auto text = "<Parameters" + attributes + "><PARAM id=\"mix\" value=\"0.5\"/></Parameters>";
+        const auto file = folder.getChildFile ("Heavy.lumopreset");
+        file.replaceWithText (text);
+
+        juce::MemoryBlock state;
+        state.append ("VC2!", 4);
+        const auto length = (juce::uint32) text.getNumBytesAsUTF8();
+        state.append (&length, 4);
+        state.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+
+        const auto presetMs = millisecondsOf ([&] { processor.getPresetManager().loadPresetFromFile (file); });
+        const auto stateMs = millisecondsOf ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+        juce::MemoryBlock saved;
+        const auto saveMs = millisecondsOf ([&] { processor.getStateInformation (saved); });
+
+        std::printf ("attribute-heavy documents (%d kB): preset load %.1f ms, state restore %.1f ms, the next save %.3f ms (%d bytes)\n",
+                     (int) (text.getNumBytesAsUTF8() / 1024), presetMs, stateMs, saveMs, (int) saved.getSize());
+        folder.deleteRecursively();
+    }
+
     // The memory one prepared instance holds (stereo, 48 kHz, 512).
     {
         const auto heapBefore = heapBytesInUse();
