@@ -58,7 +58,8 @@ public:
         stereoImpulse = spec.numChannels == 2 ? 1 : 0;
 
         internalSampleRate = (float) spec.sampleRate * 0.5f;
-        convolution.prepare ((double) internalSampleRate, (int) spec.numChannels, longestResponseFor (internalSampleRate));
+        convolution.prepare ((double) internalSampleRate, (int) spec.numChannels, longestResponseFor (internalSampleRate),
+                             (double) responseLevelRateFor (internalSampleRate));
 
         // The response for the present size, at its own time scale, taken over at once.
         rebuildImpulse (this->size);
@@ -257,6 +258,26 @@ public:
         return (int) std::ceil (0.025f * workingRate) + 2;
     }
 
+    /** Corner of the eighth-order low-pass ahead of the decimation: 91 % of the
+        half rate's Nyquist frequency (10.9 kHz at 48 kHz), and no higher above
+        48 kHz. It sets the plate's top octave; were it to follow a higher rate,
+        the plate would gain a band that the damped rings let die faster, and
+        decay audibly shorter than at 48 kHz. */
+    static SampleType toneCornerFor (double hostRate) noexcept
+    {
+        return SampleType (0.91) * (SampleType) std::min (hostRate, toneReferenceRate) * SampleType (0.25);
+    }
+
+    /** The working rate at which the response is normalised: the rings' rate
+        at a 44.1 or 48 kHz host, where the plate was voiced. At any other rate
+        the response keeps the gain it has there, so that the convolved input is
+        as loud at 192 kHz as at 48 kHz (normalised afresh at every rate, its
+        gain for a given sound would grow with the square root of the rate). */
+    static float responseLevelRateFor (float workingRate) noexcept
+    {
+        return juce::jlimit (22050.0f, 24000.0f, workingRate);
+    }
+
     /** The share of the ring spans that a `size` reaches: 0.64 at 0, 1 at 1. */
     static float ringPositionFor (float size) noexcept
     {
@@ -286,6 +307,7 @@ public:
     uint8_t currentImpulse = 0;
     float impulseFadeFraction = 0.2f;
     static constexpr size_t impulseBaseLength = 1200;
+    static constexpr double toneReferenceRate = 48000.0; // the host rate above which the plate's band stays put
     float internalSampleRate = 22050.0f;
     juce::uint32 internalMaxBlock = 0;
     size_t plateBlockSize = plateBlockLength;
@@ -376,7 +398,7 @@ private:
     void prepareAntiAliasFilters (const juce::dsp::ProcessSpec& spec)
     {
         const auto sections = juce::dsp::FilterDesign<SampleType>::designIIRLowpassHighOrderButterworthMethod (
-            SampleType (0.91) * (SampleType) spec.sampleRate * SampleType (0.25), spec.sampleRate, antiAliasOrder);
+            toneCornerFor (spec.sampleRate), spec.sampleRate, antiAliasOrder);
 
         jassert (sections.size() == 4);
 

@@ -22,7 +22,10 @@
 
     A response is prepared the usual way: its first channel (two for stereo),
     trimmed of what lies below -80 dB at either end, resampled to the working
-    rate and normalised.
+    rate and normalised. It is normalised at a level rate: at any other working
+    rate it keeps the gain it has there, as a sampled analogue filter does (its
+    taps scale with the level rate over the working rate), so that the same
+    sound comes out as loud whatever the rate.
 */
 class ShortConvolution
 {
@@ -39,10 +42,12 @@ public:
 
     /** Sizes the convolution for the working rate, up to two channels and
         responses of up to `longestResponse` samples at that rate, so that
-        loading one that long stores it without growing anything. Allocates. */
-    void prepare (double sampleRate, int numChannelsToUse, int longestResponse)
+        loading one that long stores it without growing anything. Responses are
+        normalised at `levelRate` (0: at the working rate). Allocates. */
+    void prepare (double sampleRate, int numChannelsToUse, int longestResponse, double levelRate = 0.0)
     {
         rate = sampleRate;
+        normalisingRate = levelRate > 0.0 ? levelRate : sampleRate;
         numChannels = juce::jlimit (1, maxChannels, numChannelsToUse);
         crossfade.reset (sampleRate, crossfadeSeconds);
         crossfade.setCurrentAndTargetValue (0.0f);
@@ -230,8 +235,22 @@ private:
             for (int c = 0; c < channels; ++c)
                 fixed.copyFrom (c, 0, response, c, 0, response.getNumSamples());
 
-        auto resampled = resample (trim (fixed), responseRate, rate);
-        normalise (resampled);
+        const auto trimmed = trim (fixed);
+        auto resampled = resample (trimmed, responseRate, rate);
+
+        if (normalisingRate == rate)
+        {
+            normalise (resampled);
+            return resampled;
+        }
+
+        // The gain the response has at the level rate, carried over to the working rate.
+        const auto atLevelRate = resample (trimmed, responseRate, normalisingRate);
+        const auto factor = normalisingFactor (atLevelRate) * (float) (normalisingRate / rate);
+
+        for (int c = 0; c < resampled.getNumChannels(); ++c)
+            juce::FloatVectorOperations::multiply (resampled.getWritePointer (c), factor, resampled.getNumSamples());
+
         return resampled;
     }
 
@@ -271,13 +290,18 @@ private:
         return result;
     }
 
-    /** To the working rate with the framework's interpolating resampler. */
+    /** To the working rate: down with the framework's interpolating resampler,
+        up by band-limited interpolation. */
     static juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& buffer, double from, double to)
     {
         if (from == to || from <= 0.0 || to <= 0.0)
             return buffer;
 
         const auto ratio = from / to;
+
+        if (ratio < 1.0)
+            return upsample (buffer, ratio);
+
         juce::AudioBuffer<float> source (buffer);
         juce::MemoryAudioSource memory (source, false);
         juce::ResamplingAudioSource resampler (&memory, false, buffer.getNumChannels());
@@ -291,8 +315,56 @@ private:
         return result;
     }
 
-    /** Scales the response so that its loudest channel has an energy of 1/64. */
-    static void normalise (juce::AudioBuffer<float>& buffer)
+    /** Interpolates every output sample from the input samples around it with a
+        windowed sinc whose band ends at the input's Nyquist frequency. A straight
+        line between samples (what the framework's resampler draws when it goes
+        up) would dull the response's top octave by a decibel or more. */
+    static juce::AudioBuffer<float> upsample (const juce::AudioBuffer<float>& buffer, double ratio)
+    {
+        constexpr int halfWidth = 16; // input samples on either side
+        const auto n = buffer.getNumSamples();
+        const auto length = juce::roundToInt (std::max (1.0, n / ratio));
+        juce::AudioBuffer<float> result (buffer.getNumChannels(), length);
+        result.clear();
+        std::vector<double> weights (2 * halfWidth + 2);
+
+        for (int m = 0; m < length; ++m)
+        {
+            const auto t = m * ratio;
+            const auto centre = (int) std::floor (t);
+            const auto first = std::max (0, centre - halfWidth + 1);
+            const auto last = std::min (n - 1, centre + halfWidth);
+
+            // sin (pi (t - k)) = (-1)^k sin (pi t): one sine per output sample.
+            const auto sinePi = std::sin (juce::MathConstants<double>::pi * (t - centre));
+
+            for (int k = first; k <= last; ++k)
+            {
+                const auto d = t - k;
+                const auto u = d / (double) halfWidth;
+                const auto window = u * u < 1.0 ? (1.0 - u * u) * (1.0 - u * u) : 0.0;
+                const auto sign = ((centre - k) & 1) == 0 ? 1.0 : -1.0;
+                const auto sinc = std::abs (d) < 1.0e-9 ? 1.0 : sign * sinePi / (juce::MathConstants<double>::pi * d);
+                weights[(size_t) (k - first)] = sinc * window;
+            }
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+            {
+                const auto* x = buffer.getReadPointer (c);
+                double sum = 0.0;
+
+                for (int k = first; k <= last; ++k)
+                    sum += weights[(size_t) (k - first)] * (double) x[k];
+
+                result.setSample (c, m, (float) sum);
+            }
+        }
+
+        return result;
+    }
+
+    /** The gain that gives the response's loudest channel an energy of 1/64. */
+    static float normalisingFactor (const juce::AudioBuffer<float>& buffer)
     {
         float loudest = 0.0f;
 
@@ -302,7 +374,13 @@ private:
             loudest = std::max (loudest, std::accumulate (x, x + buffer.getNumSamples(), 0.0f, [] (float sum, float v) { return sum + v * v; }));
         }
 
-        const auto factor = loudest < 1.0e-8f ? 1.0f : 0.125f / std::sqrt (loudest);
+        return loudest < 1.0e-8f ? 1.0f : 0.125f / std::sqrt (loudest);
+    }
+
+    /** Scales the response so that its loudest channel has an energy of 1/64. */
+    static void normalise (juce::AudioBuffer<float>& buffer)
+    {
+        const auto factor = normalisingFactor (buffer);
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), factor, buffer.getNumSamples());
@@ -311,6 +389,7 @@ private:
     static constexpr int chunkLength = 1024; // samples appended before the history is moved back
 
     double rate = 44100.0;
+    double normalisingRate = 44100.0; // the working rate at which responses are normalised
     int numChannels = 1;
     std::array<Kernel, 2> kernels;
     int current = 0;

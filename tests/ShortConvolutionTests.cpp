@@ -229,3 +229,53 @@ TEST (ShortConvolution, SumsInOneOrderWhicheverInstructionsTheMachineHas)
         ASSERT_EQ (output[0][n], (total[0] + total[1]) + (total[2] + total[3])) << "sample " << n;
     }
 }
+
+TEST (ShortConvolution, ANormalisedGainCarriesOverToOtherWorkingRates)
+{
+    // Two decaying tones, recorded at 48 kHz: a response every rate here can hold.
+    constexpr double recordedRate = 48000.0;
+    juce::AudioBuffer<float> response (1, 480);
+
+    for (int i = 0; i < response.getNumSamples(); ++i)
+    {
+        const auto t = (double) i / recordedRate;
+        response.setSample (0, i, (float) (std::exp (-500.0 * t) * (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t)
+                                                                  + std::sin (juce::MathConstants<double>::twoPi * 3000.0 * t))));
+    }
+
+    // Steady-state gain in dB for a sine, at a working rate, normalised at `levelRate` (0: at the working rate).
+    auto gainDb = [&] (double workingRate, double levelRate, double hz)
+    {
+        ShortConvolution conv;
+        conv.prepare (workingRate, 1, (int) std::ceil (0.011 * workingRate), levelRate);
+        conv.loadResponse (response, recordedRate, false);
+
+        const auto length = (int) (0.1 * workingRate);
+        std::vector<std::vector<float>> input (1, std::vector<float> ((size_t) length));
+
+        for (int i = 0; i < length; ++i)
+            input[0][(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / workingRate);
+
+        const auto output = run (conv, input, 64);
+        double in = 0.0, out = 0.0;
+
+        for (auto i = (size_t) length / 2; i < (size_t) length; ++i)
+        {
+            in += (double) input[0][i] * input[0][i];
+            out += (double) output[0][i] * output[0][i];
+        }
+
+        return 10.0 * std::log10 (out / in);
+    };
+
+    for (const auto hz : { 1000.0, 3000.0 })
+    {
+        const auto reference = gainDb (rate, rate, hz);
+
+        for (const auto workingRate : { 2.0 * rate, 4.0 * rate, 8.0 * rate })
+            EXPECT_NEAR (gainDb (workingRate, rate, hz), reference, 0.25) << hz << " Hz at " << workingRate;
+
+        // Normalised afresh at eight times the rate, the same response would be 9 dB louder.
+        EXPECT_NEAR (gainDb (8.0 * rate, 0.0, hz) - reference, 9.0, 0.5) << hz << " Hz";
+    }
+}
