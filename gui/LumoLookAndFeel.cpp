@@ -1,6 +1,7 @@
 #include "LumoLookAndFeel.h"
 
 #include "EditorResources.h"
+#include "SymbolText.h"
 
 LumoLookAndFeel::LumoLookAndFeel()
 {
@@ -19,6 +20,27 @@ juce::Font LumoLookAndFeel::getLabelFont (juce::Label& label)
         return label.getFont().withHeight ((float) label.getHeight() * 0.75f);
 
     return LookAndFeel_V4::getLabelFont (label);
+}
+
+void LumoLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    const auto font = getLabelFont (label);
+
+    if (label.isBeingEdited() || ! SymbolText::needsDrawnSymbols (font, label.getText()))
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+    SymbolText::drawLine (g, label.getText(), font, area, label.getJustificationType(), label.getMinimumHorizontalScale());
+
+    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    g.drawRect (label.getLocalBounds());
 }
 
 LumoLookAndFeel::KnobGeometry LumoLookAndFeel::knobGeometry (int x, int y, int width, int height)

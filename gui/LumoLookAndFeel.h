@@ -28,6 +28,10 @@ public:
         values fit the window at every size. */
     juce::Font getLabelFont (juce::Label&) override;
 
+    /** As the framework draws a label, except that characters the product's
+        faces lack are drawn as paths in the face's weight (see SymbolText). */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
     /** One knob in the given body colour and pointer colour. */
     void drawRotarySliderWithColor (juce::Graphics&, int x, int y, int width, int height,
                                     float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
