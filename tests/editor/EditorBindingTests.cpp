@@ -467,6 +467,62 @@ TEST (EditorMeters, FollowTheProcessorsMeterValues)
     }
 }
 
+TEST (EditorMeters, ShowSilenceUntilAudioHasRun)
+{
+    // Bright pixels of a meter: its bars (the backgrounds are dark or faint).
+    auto barPixels = [] (juce::Component& meter)
+    {
+        const auto image = meter.createComponentSnapshot (meter.getLocalBounds(), false);
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0x80)
+                    ++count;
+
+        return count;
+    };
+
+    for (const auto& edition : { &Edition::full(), &Edition::plate() })
+    {
+        EditorRig rig (-1, juce::AudioProcessor::wrapperType_Undefined, *edition);
+        auto& s = rig.surface();
+
+        // No audio at all (a standalone without a device), then prepared but not run.
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            SCOPED_TRACE (std::string (edition->plateOnly ? "plate edition" : "full edition") + (stage == 0 ? ", no audio" : ", prepared"));
+            s.timerCallback();
+
+            EXPECT_EQ (s.inputMeter.level, s.meterFloorDb);
+            EXPECT_EQ (s.duckingMeter->wetLevel, s.meterFloorDb);
+            EXPECT_EQ (s.duckingMeter->duckingGain, 0.0f) << "and no ducking";
+            EXPECT_EQ (barPixels (s.inputMeter), 0);
+            EXPECT_EQ (barPixels (*s.duckingMeter), 0);
+
+            rig.processor->prepareToPlay (48000.0, 512);
+        }
+
+        // Once audio runs, the level shows.
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i)));
+
+            rig.processor->processBlock (buffer, midi);
+        }
+
+        s.timerCallback();
+        EXPECT_GT (s.inputMeter.level, -10.0f);
+        EXPECT_GT (barPixels (s.inputMeter), 0);
+        rig.processor->releaseResources();
+    }
+}
+
 TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWritingParameters)
 {
     EditorRig rig;
