@@ -180,8 +180,14 @@ namespace Gui
         {
             statusLine.dismiss();
             const auto folder = presetManager.getDefaultDirectory().getChildFile (Service::PresetManager::userPresetsFolderName);
+
+            // A dialog given a folder that does not exist opens in its parent
+            // and offers the folder's name as the file name; made now, it opens
+            // inside with an empty name. A folder that cannot be made is
+            // reported by the save itself.
+            folder.createDirectory();
             fileChooser = std::make_unique<juce::FileChooser> ("Save preset as...", folder,
-                                                               "*." + Service::PresetManager::extension, true);
+                                                               "*." + Service::PresetManager::extension, nativeSaveDialog);
 
             fileChooser->launchAsync (juce::FileBrowserComponent::saveMode,
                                       [safeThis = juce::Component::SafePointer<PresetPanel> (this)] (const juce::FileChooser& chooser)

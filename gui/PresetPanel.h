@@ -59,6 +59,10 @@ namespace Gui
         juce::ComboBox presetList { {} };
         std::unique_ptr<juce::FileChooser> fileChooser;
         juce::String presetToDelete;
+
+        /** The platform's own save dialog where there is one; the framework's
+            otherwise (and in tests, which inspect it). */
+        bool nativeSaveDialog = true;
         PresetDeletionOverlay* deletionOverlay;
         PanelButtonsLookAndFeel buttonsLookAndFeel;
 

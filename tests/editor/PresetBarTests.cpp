@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "presets/PresetManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,48 @@ TEST (PresetBar, ASaveCreatesAMissingFolderAndReportsAWriteThatFails)
     // The next action clears the message.
     click (rig.bar().nextButton);
     EXPECT_FALSE (rig.bar().statusLine.isVisible());
+}
+
+TEST (PresetBar, TheFirstSaveOpensInsideANewUserPresetsFolderWithAnEmptyName)
+{
+    BarRig rig;
+    ASSERT_FALSE (rig.userFolder().exists());
+    rig.bar().nativeSaveDialog = false;  // the framework's dialog, which a test can look into
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        click (rig.bar().saveButton);
+        EXPECT_TRUE (rig.userFolder().isDirectory()) << "made before the dialog opens";
+
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (dialog, nullptr);
+
+        juce::FileBrowserComponent* browser = nullptr;
+        std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* b = dynamic_cast<juce::FileBrowserComponent*> (child))
+                    browser = b;
+                else
+                    find (*child);
+            }
+        };
+        find (*dialog);
+        ASSERT_NE (browser, nullptr);
+
+        EXPECT_EQ (browser->getRoot(), rig.userFolder()) << "attempt " << attempt;
+
+        // The name field is empty: the chosen file is the folder itself until a name is typed.
+        EXPECT_EQ (browser->getSelectedFile (0), rig.userFolder()) << browser->getSelectedFile (0).getFullPathName();
+
+        rig.bar().fileChooser.reset();  // closes the dialog
+        lumo::test::pumpMessages (5);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+
+    // Nothing was written by opening and closing the dialog.
+    EXPECT_EQ (rig.userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST (PresetBar, SavedNamesCannotLeaveThePresetFolder)
