@@ -50,6 +50,10 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
 
     startTimer (41);
 
+    // The layer itself takes no mouse: between its controls the pointer
+    // reaches the tiles at once, without a second move.
+    setInterceptsMouseClicks (false, true);
+
     const std::pair<juce::Label*, const char*> sectionLabels[] {
         { &toneLabel, "Tone" }, { &shapeLabel, "Shape" }, { &dampingLabel, "Damping" }, { &modLabel, "Mod" }, { &duckingLabel, "Ducking" }
     };

@@ -219,8 +219,13 @@ void LumoVerbAudioProcessorEditor::buttonClicked (juce::Button* button)
             tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 10);
 
             // A nudge of the pointer shows the tip of the control under it at once.
+            // (A tip never shows where the mouse was last pressed: on the toggle.)
             auto source = juce::Desktop::getInstance().getMainMouseSource();
             source.setScreenPosition (source.getScreenPosition() + juce::Point<float> (0.0f, 1.0f));
+
+            // Reading the pointer back sends the move to the display now; left
+            // waiting, it could land after a move of the user's and undo it.
+            juce::ignoreUnused (juce::Desktop::getInstance().getMousePosition());
         }
         else
         {
