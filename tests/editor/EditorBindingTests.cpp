@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include <thread>
+#include <vector>
 
 using lumo::test::EditorRig;
 using lumo::test::click;
@@ -279,6 +280,57 @@ TEST (EditorTiles, TheDampingFrequencyKnobKeepsItsPositionAcrossAlgorithms)
         auto& knob = rig.surface().dampingFrequencyKnob->slider;
         EXPECT_NEAR (rig.parameter (id).convertTo0to1 ((float) knob.getValue()), rig.parameter (id).getValue(), 1e-4f) << id;
     }
+}
+
+TEST (EditorTiles, CarryingTheDampingKnobRoundTheAlgorithmsBringsBackTheSameValue)
+{
+    const char* const ids[] { "dampingFreq_hall", "dampingFreq_room_tl", "dampingFreq_plate", "dampingFreq_ambience" };
+
+    struct Case { float hallHz; std::vector<int> tiles; };
+    const Case cases[] {
+        { 8000.0f, { 1, 3, 0 } },
+        { 8000.0f, { 1, 3, 0, 1, 3, 0, 2, 1, 0 } },
+        { 4000.0f, { 2, 3, 1, 0, 3, 2, 0 } },
+        { 1230.0f, { 3, 1, 2, 3, 1, 0 } },
+        { 20.0f, { 1, 2, 3, 0 } },
+        { 22000.0f, { 3, 2, 1, 0 } },
+        { 15770.0f, { 1, 3, 1, 3, 1, 3, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig (0);
+        rig.setPlain ("dampingFreq_hall", c.hallHz);
+        const auto hallValue = rig.raw ("dampingFreq_hall");
+        const auto position = rig.parameter ("dampingFreq_hall").getValue();
+
+        for (auto tile : c.tiles)
+        {
+            click (rig.tile (tile).button);
+            const auto& id = ids[tile];
+
+            // Every algorithm shows the knob where it was, within its 10 Hz steps ...
+            EXPECT_NEAR (rig.parameter (id).getValue(), position, 0.003f) << id << " from " << c.hallHz;
+
+            // ... and the Hall comes back to exactly its value.
+            if (tile == 0)
+            {
+                EXPECT_EQ (rig.raw ("dampingFreq_hall"), hallValue) << "from " << c.hallHz;
+            }
+        }
+    }
+
+    // A move of the knob on the way starts a new carry from there.
+    EditorRig rig (0);
+    rig.setPlain ("dampingFreq_hall", 8000.0f);
+    click (rig.tile (1).button);
+    rig.setPlain ("dampingFreq_room_tl", 3000.0f);
+    const auto roomPosition = rig.parameter ("dampingFreq_room_tl").getValue();
+    click (rig.tile (3).button);
+    click (rig.tile (0).button);
+    EXPECT_NEAR (rig.parameter ("dampingFreq_hall").getValue(), roomPosition, 0.003f);
+    click (rig.tile (1).button);
+    EXPECT_EQ (rig.raw ("dampingFreq_room_tl"), 3000.0f);
 }
 
 TEST (EditorTiles, ClickingTheSelectedTileAgainRunsTheWaveAndSetsTheAlgorithmAgain)
