@@ -9,6 +9,11 @@ LumoLookAndFeel::LumoLookAndFeel()
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::red.withAlpha ((juce::uint8) 0));
     setColour (juce::TextButton::buttonColourId, generalColors["idleButton"]);
 
+    // The value editor's text; its box, frame, selection and caret follow the accent.
+    setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
+    setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    setAccent (generalColors["mouseHoverButton"]);
+
     knobShine = juce::ImageCache::getFromMemory (EditorResources::KnobShine_png, EditorResources::KnobShine_pngSize);
 }
 
@@ -41,6 +46,43 @@ void LumoLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     g.drawRect (label.getLocalBounds());
+}
+
+void LumoLookAndFeel::setAccent (juce::Colour colour)
+{
+    accent = colour;
+    setColour (juce::Slider::textBoxHighlightColourId, colour.withAlpha (0.45f));
+    setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+    setColour (juce::CaretComponent::caretColourId, colour.brighter (0.3f));
+}
+
+bool LumoLookAndFeel::isValueEditor (juce::TextEditor& editor)
+{
+    return dynamic_cast<juce::Label*> (editor.getParentComponent()) != nullptr;
+}
+
+void LumoLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (! isValueEditor (editor))
+    {
+        LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+        return;
+    }
+
+    g.setColour (generalColors["textBoxColor"]);
+    g.fillRoundedRectangle (juce::Rectangle<int> (width, height).toFloat(), 3.0f);
+}
+
+void LumoLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (! isValueEditor (editor))
+    {
+        LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
+        return;
+    }
+
+    g.setColour (accent);
+    g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat().reduced (0.75f), 3.0f, 1.5f);
 }
 
 LumoLookAndFeel::KnobGeometry LumoLookAndFeel::knobGeometry (int x, int y, int width, int height)

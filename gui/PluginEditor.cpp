@@ -93,6 +93,12 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
         algorithmSelector->addMouseListener (mouseOverComponent.get(), true);
     }
 
+    tooltipLookAndFeel.accent = [this]
+    {
+        const auto i = juce::jlimit (0, 3, currentAlgorithmIndex());
+        return hexGridColorManager.algorithmColors[(size_t) i]["ducking"];
+    };
+
     helpModeToggle.addListener (this);
     helpModeToggle.setClickingTogglesState (true);
     helpModeToggle.setLookAndFeel (&helpModeLookAndFeel);
@@ -149,6 +155,10 @@ LumoVerbAudioProcessorEditor::~LumoVerbAudioProcessorEditor()
     logoButton.removeListener (this);
     presetPanel.removeAllChangeListeners();
     infoOverlay.reset();
+
+    if (tooltipWindow != nullptr)
+        tooltipWindow->setLookAndFeel (nullptr);
+
     tooltipWindow.reset();
 }
 
@@ -217,6 +227,7 @@ void LumoVerbAudioProcessorEditor::buttonClicked (juce::Button* button)
         if (helpModeToggle.getToggleState())
         {
             tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 10);
+            tooltipWindow->setLookAndFeel (&tooltipLookAndFeel);
 
             // A nudge of the pointer shows the tip of the control under it at once.
             // (A tip never shows where the mouse was last pressed: on the toggle.)
@@ -229,6 +240,9 @@ void LumoVerbAudioProcessorEditor::buttonClicked (juce::Button* button)
         }
         else
         {
+            if (tooltipWindow != nullptr)
+                tooltipWindow->setLookAndFeel (nullptr);
+
             tooltipWindow.reset();
         }
     }
