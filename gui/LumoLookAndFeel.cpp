@@ -1,6 +1,7 @@
 #include "LumoLookAndFeel.h"
 
 #include "EditorResources.h"
+#include "SoftShadow.h"
 #include "SymbolText.h"
 
 LumoLookAndFeel::LumoLookAndFeel()
@@ -29,9 +30,7 @@ juce::Font LumoLookAndFeel::getLabelFont (juce::Label& label)
 
 void LumoLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    const auto font = getLabelFont (label);
-
-    if (label.isBeingEdited() || ! SymbolText::needsDrawnSymbols (font, label.getText()))
+    if (label.isBeingEdited())
     {
         LookAndFeel_V4::drawLabel (g, label);
         return;
@@ -39,10 +38,50 @@ void LumoLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
 
+    const auto font = getLabelFont (label);
+    const auto text = label.getText();
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    const auto justification = label.getJustificationType();
+    const auto minimumScale = label.getMinimumHorizontalScale();
+
+    // The text as an outline: the face's glyphs, and drawn stand-ins for the
+    // characters it lacks, laid out as the framework lays out a label.
+    juce::Path outline;
+
+    if (SymbolText::needsDrawnSymbols (font, text))
+    {
+        outline = SymbolText::linePath (text, font, area.toFloat(), justification, minimumScale);
+    }
+    else
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight(),
+                              justification, juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), minimumScale);
+        glyphs.createPath (outline);
+    }
+
+    // White text on the light cells of some palettes reads through a soft dark halo.
     const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    const auto key = text + "|" + juce::String (font.getHeight()) + "|" + font.getTypefaceStyle() + "|"
+                   + area.toString() + "|" + juce::String (justification.getFlags());
+
+    auto halo = labelHalos.find (key);
+
+    if (halo == labelHalos.end())
+    {
+        if (labelHalos.size() >= 128)
+            labelHalos.clear();
+
+        const auto radius = SoftShadow::radiusFor (font.getHeight());
+        const auto haloArea = outline.getBounds().getSmallestIntegerContainer().expanded (SoftShadow::reachOf (radius));
+        halo = labelHalos.emplace (key, std::make_pair (haloArea.getPosition(), SoftShadow::imageForPath (outline, haloArea, radius))).first;
+    }
+
+    g.setOpacity (alpha);
+    g.drawImageAt (halo->second.second, halo->second.first.x, halo->second.first.y);
+
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
-    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
-    SymbolText::drawLine (g, label.getText(), font, area, label.getJustificationType(), label.getMinimumHorizontalScale());
+    g.fillPath (outline);
 
     g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     g.drawRect (label.getLocalBounds());

@@ -29,7 +29,8 @@ public:
     juce::Font getLabelFont (juce::Label&) override;
 
     /** As the framework draws a label, except that characters the product's
-        faces lack are drawn as paths in the face's weight (see SymbolText). */
+        faces lack are drawn as paths in the face's weight (see SymbolText),
+        and that the text has a soft dark halo (see SoftShadow). */
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
     /** The value editor a click opens in a value box: a dark box in the
@@ -65,6 +66,10 @@ private:
     static bool isValueEditor (juce::TextEditor&);
 
     juce::Colour accent;
+
+    // Each label text's halo with its top left, by text, font and area: the
+    // halos of a window's labels are made once, not on every paint.
+    std::map<juce::String, std::pair<juce::Point<int>, juce::Image>> labelHalos;
 
     const juce::Image& shineForSize (int diameter);
 

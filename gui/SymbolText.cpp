@@ -76,12 +76,12 @@ juce::Path SymbolText::symbolPath (const juce::Font& font, juce::juce_wchar char
     return outline;
 }
 
-void SymbolText::drawLine (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
-                           juce::Justification justification, float minimumHorizontalScale)
+juce::Path SymbolText::linePath (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                                 juce::Justification justification, float minimumHorizontalScale)
 {
     // The line as runs of the face's glyphs and drawn stand-ins, from x = 0.
     juce::GlyphArrangement glyphs;
-    juce::Path symbols;
+    juce::Path outline;
     float x = 0.0f;
     juce::String run;
 
@@ -107,25 +107,26 @@ void SymbolText::drawLine (juce::Graphics& g, const juce::String& text, const ju
         float advance = 0.0f;
         auto symbol = symbolPath (font, c, advance);
         symbol.applyTransform (juce::AffineTransform::translation (x, 0.0f));
-        symbols.addPath (symbol);
+        outline.addPath (symbol);
         x += advance;
     }
 
     flushRun();
+    glyphs.createPath (outline);
 
     const auto width = x;
     const auto scale = width > area.getWidth() && width > 0.0f
                            ? juce::jmax (minimumHorizontalScale, area.getWidth() / width)
                            : 1.0f;
-    const auto shown = width * scale;
 
     // Placed as the framework places a line: the text's height is the font's.
-    const auto line = justification.appliedToRectangle (juce::Rectangle<float> (shown, font.getHeight()), area);
-    const auto place = juce::AffineTransform::scale (scale, 1.0f).translated (line.getX(), line.getY() + font.getAscent());
+    const auto line = justification.appliedToRectangle (juce::Rectangle<float> (width * scale, font.getHeight()), area);
+    outline.applyTransform (juce::AffineTransform::scale (scale, 1.0f).translated (line.getX(), line.getY() + font.getAscent()));
+    return outline;
+}
 
-    g.saveState();
-    g.addTransform (place);
-    glyphs.draw (g);
-    g.fillPath (symbols);
-    g.restoreState();
+void SymbolText::drawLine (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                           juce::Justification justification, float minimumHorizontalScale)
+{
+    g.fillPath (linePath (text, font, area, justification, minimumHorizontalScale));
 }

@@ -22,6 +22,10 @@ namespace SymbolText
         Empty for a character without a stand-in. */
     juce::Path symbolPath (const juce::Font& font, juce::juce_wchar character, float& advance);
 
+    /** The outline of one line of text in `area`, as `drawLine` fills it. */
+    juce::Path linePath (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                         juce::Justification justification, float minimumHorizontalScale);
+
     /** One line of text in `area`, placed by `justification`, squeezed
         horizontally down to `minimumHorizontalScale` when it is too wide, with
         the face's glyphs and the stand-ins of the characters it lacks. */

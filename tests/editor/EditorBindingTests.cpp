@@ -2,6 +2,7 @@
 
 #include "EditorFixture.h"
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -521,15 +522,15 @@ TEST (EditorMeters, FollowTheProcessorsMeterValues)
 
 TEST (EditorMeters, ShowSilenceUntilAudioHasRun)
 {
-    // Bright pixels of a meter: its bars (the backgrounds are dark or faint).
-    auto barPixels = [] (juce::Component& meter)
+    // Pixels of a meter that belong to its bar (the background is faint, the rim black).
+    auto barPixels = [] (juce::Component& meter, std::function<bool (juce::Colour)> isBar)
     {
         const auto image = meter.createComponentSnapshot (meter.getLocalBounds(), false);
         int count = 0;
 
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() > 0x80)
+                if (isBar (image.getPixelAt (x, y)))
                     ++count;
 
         return count;
@@ -540,6 +541,15 @@ TEST (EditorMeters, ShowSilenceUntilAudioHasRun)
         EditorRig rig (-1, juce::AudioProcessor::wrapperType_Undefined, *edition);
         auto& s = rig.surface();
 
+        // The input bar is white at 0x99 over the dark trough; the wet bar is opaque, in the meter's bar colour.
+        const auto inputBar = [] (juce::Colour c) { return c.getAlpha() > 0x80 && c.getBrightness() > 0.7f; };
+        const auto wetBar = [&s] (juce::Colour c)
+        {
+            const auto bar = s.duckingMeter->barColour;
+            return c.getAlpha() > 0xC0 && std::abs (c.getRed() - bar.getRed()) + std::abs (c.getGreen() - bar.getGreen())
+                                              + std::abs (c.getBlue() - bar.getBlue()) < 30;
+        };
+
         // No audio at all (a standalone without a device), then prepared but not run.
         for (int stage = 0; stage < 2; ++stage)
         {
@@ -549,8 +559,8 @@ TEST (EditorMeters, ShowSilenceUntilAudioHasRun)
             EXPECT_EQ (s.inputMeter.level, s.meterFloorDb);
             EXPECT_EQ (s.duckingMeter->wetLevel, s.meterFloorDb);
             EXPECT_EQ (s.duckingMeter->duckingGain, 0.0f) << "and no ducking";
-            EXPECT_EQ (barPixels (s.inputMeter), 0);
-            EXPECT_EQ (barPixels (*s.duckingMeter), 0);
+            EXPECT_EQ (barPixels (s.inputMeter, inputBar), 0);
+            EXPECT_EQ (barPixels (*s.duckingMeter, wetBar), 0);
 
             rig.processor->prepareToPlay (48000.0, 512);
         }
@@ -570,7 +580,7 @@ TEST (EditorMeters, ShowSilenceUntilAudioHasRun)
 
         s.timerCallback();
         EXPECT_GT (s.inputMeter.level, -10.0f);
-        EXPECT_GT (barPixels (s.inputMeter), 0);
+        EXPECT_GT (barPixels (s.inputMeter, inputBar), 0);
         rig.processor->releaseResources();
     }
 }
