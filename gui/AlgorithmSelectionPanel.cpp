@@ -85,10 +85,21 @@ void AlgorithmSelectionPanel::resized()
 
 juce::Path AlgorithmSelectionPanel::tileHexagon() const
 {
+    return tileHexagonAt (currentOffset);
+}
+
+bool AlgorithmSelectionPanel::hitTest (int x, int y)
+{
+    const auto point = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f);
+    return tileHexagonAt (restingOffset).contains (point) || tileHexagonAt (raisedOffset).contains (point);
+}
+
+juce::Path AlgorithmSelectionPanel::tileHexagonAt (float offset) const
+{
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto r = tileScale * w * 0.5f;
     const auto outer = r / 0.8660254f;
-    const auto dy = (float) (int) (currentOffset * h);
+    const auto dy = (float) (int) (offset * h);
     const auto x0 = (1.0f - tileScale) * w * 0.5f;
     const auto y0 = (1.0f - tileScale) * h * 0.5f + dy + 0.25f * tileRadiusFactor * r + 0.25f * outer;
 

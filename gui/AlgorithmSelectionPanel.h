@@ -36,6 +36,13 @@ public:
     /** The tile's hexagon at the current offset. */
     juce::Path tileHexagon() const;
 
+    /** The tile's hexagon at a given offset (`restingOffset`, `raisedOffset`). */
+    juce::Path tileHexagonAt (float offset) const;
+
+    /** The tile takes the mouse only inside its hexagon, resting or raised
+        (so that a tile rising under the pointer keeps it). */
+    bool hitTest (int x, int y) override;
+
     /** The style of the tile's button: draws nothing, the tile paints itself. */
     struct HexLookAndFeel : public juce::LookAndFeel_V4
     {

@@ -14,6 +14,10 @@ AlgorithmSelector::AlgorithmSelector (lumo::HexGridColorManager& manager, MainCo
     static const char* const helpKeys[] { "hallPanel", "roomPanel", "platePanel", "airPanel" };
     size_t i = 0;
 
+    // The layer itself takes no mouse: beside its tiles the pointer reaches
+    // the control surface beneath at once, without a second move.
+    setInterceptsMouseClicks (false, true);
+
     for (auto* tile : tiles())
     {
         tile->algorithmName = names[i];

@@ -1,6 +1,7 @@
 #include "HexBackground.h"
 
 #include "EditorResources.h"
+#include "SoftShadow.h"
 
 HexBackground::HexBackground (size_t numColumns, size_t numRows, float radiusFactor, juce::Image lettering)
     : columns (numColumns), rows (numRows), hexRadiusFactor (radiusFactor),
@@ -26,6 +27,8 @@ void HexBackground::resized()
 
     scaledLettering = {};
     scaledThreshold = {};
+    thresholdHalo = {};
+    headingHalos.clear();
 
     cellPaths.clear();
     cellBounds.clear();
@@ -65,20 +68,23 @@ juce::Rectangle<float> HexBackground::thresholdScaleArea() const
 
 namespace
 {
-    // An image scaled once into the pixel grid of `area`, drawn there unscaled.
+    // An image scaled once into the pixel grid of `area` (kept in `cache`).
+    void makeCachedScaled (const juce::Image& source, juce::Image& cache, juce::Rectangle<float> area)
+    {
+        if (! cache.isNull())
+            return;
+
+        const auto fx = area.getX() - std::floor (area.getX()), fy = area.getY() - std::floor (area.getY());
+        cache = juce::Image (juce::Image::ARGB, (int) std::ceil (area.getWidth() + fx) + 1, (int) std::ceil (area.getHeight() + fy) + 1, true);
+        juce::Graphics cg (cache);
+        cg.drawImage (source, { fx, fy, area.getWidth(), area.getHeight() });
+    }
+
+    // The image scaled once into the pixel grid of `area`, drawn there unscaled.
     void drawCachedScaled (juce::Graphics& g, const juce::Image& source, juce::Image& cache, juce::Rectangle<float> area)
     {
-        const auto x = area.getX(), y = area.getY();
-        const auto fx = x - std::floor (x), fy = y - std::floor (y);
-
-        if (cache.isNull())
-        {
-            cache = juce::Image (juce::Image::ARGB, (int) std::ceil (area.getWidth() + fx) + 1, (int) std::ceil (area.getHeight() + fy) + 1, true);
-            juce::Graphics cg (cache);
-            cg.drawImage (source, { fx, fy, area.getWidth(), area.getHeight() });
-        }
-
-        g.drawImageAt (cache, (int) std::floor (x), (int) std::floor (y));
+        makeCachedScaled (source, cache, area);
+        g.drawImageAt (cache, (int) std::floor (area.getX()), (int) std::floor (area.getY()));
     }
 }
 
@@ -111,17 +117,46 @@ void HexBackground::paint (juce::Graphics& g)
                                              juce::Colours::transparentBlack, (float) (w / 2), (float) (2 * h / 5), false));
     g.fillRect (0, 0, w, juce::jmin (h, 2 * h / 5 + 1));
 
-    g.setFont (juce::Font (juce::jlimit (0.1f, 10000.0f, 0.05f * (float) h), juce::Font::bold));
-    g.setColour (generalColors["categoryLettering"]);
+    const juce::Font headingFont (juce::jlimit (0.1f, 10000.0f, 0.05f * (float) h), juce::Font::bold);
+    const char* const headings[] { "Tone", "Shape", "Damping", "Mod", "Ducking" };
 
+    if (headingHalos.empty())
+    {
+        // Light lettering on the light cells of some palettes needs a dark halo to read.
+        const auto radius = SoftShadow::radiusFor (headingFont.getHeight());
+        const auto reach = SoftShadow::reachOf (radius);
+        int column = 5;
+
+        for (const auto* heading : headings)
+        {
+            const auto box = geo.roundedCellBox (column++, 2);
+            juce::GlyphArrangement glyphs;
+            glyphs.addCurtailedLineOfText (headingFont, heading, 0.0f, 0.0f, (float) box.getWidth(), true);
+            glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), (float) box.getX(), (float) box.getY(),
+                                  (float) box.getWidth(), (float) box.getHeight(), juce::Justification::centred);
+            juce::Path outline;
+            glyphs.createPath (outline);
+            const auto area = outline.getBounds().getSmallestIntegerContainer().expanded (reach);
+            headingHalos.emplace_back (area.getPosition(), SoftShadow::imageForPath (outline, area, radius));
+        }
+    }
+
+    g.setFont (headingFont);
     int column = 5;
 
-    for (const auto* heading : { "Tone", "Shape", "Damping", "Mod", "Ducking" })
+    for (const auto* heading : headings)
     {
-        const auto box = geo.roundedCellBox (column++, 2);
+        const auto box = geo.roundedCellBox (column, 2);
+        const auto& halo = headingHalos[(size_t) (column - 5)];
+        ++column;
 
-        if (box.intersects (clip))
-            g.drawText (heading, box, juce::Justification::centred, true);
+        if (! box.intersects (clip))
+            continue;
+
+        g.setColour (juce::Colours::black);
+        g.drawImageAt (halo.second, halo.first.x, halo.first.y);
+        g.setColour (generalColors["categoryLettering"]);
+        g.drawText (heading, box, juce::Justification::centred, true);
     }
 
     g.setColour (juce::Colours::white);
@@ -129,6 +164,26 @@ void HexBackground::paint (juce::Graphics& g)
     if (letteringImage.isValid() && letteringArea().getSmallestIntegerContainer().intersects (clip))
         drawCachedScaled (g, letteringImage, scaledLettering, letteringArea());
 
-    if (thresholdImage.isValid() && thresholdScaleArea().getSmallestIntegerContainer().intersects (clip))
-        drawCachedScaled (g, thresholdImage, scaledThreshold, thresholdScaleArea());
+    if (thresholdScaleArea().getSmallestIntegerContainer().expanded (8).intersects (clip))
+        paintThresholdScale (g);
+}
+
+void HexBackground::paintThresholdScale (juce::Graphics& g)
+{
+    if (! thresholdImage.isValid())
+        return;
+
+    const auto area = thresholdScaleArea();
+    const auto radius = SoftShadow::radiusFor (0.03f * (float) getHeight());
+
+    makeCachedScaled (thresholdImage, scaledThreshold, area);
+
+    // The scale's light marks read on light cells through a dark halo.
+    if (thresholdHalo.isNull())
+        thresholdHalo = SoftShadow::imageForImage (scaledThreshold, radius);
+
+    const auto reach = SoftShadow::reachOf (radius);
+    g.setColour (juce::Colours::black);
+    g.drawImageAt (thresholdHalo, (int) std::floor (area.getX()) - reach, (int) std::floor (area.getY()) - reach);
+    drawCachedScaled (g, thresholdImage, scaledThreshold, area);
 }

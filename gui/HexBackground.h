@@ -29,6 +29,9 @@ public:
     juce::Rectangle<float> letteringArea() const;
     juce::Rectangle<float> thresholdScaleArea() const;
 
+    /** Draws the threshold scale (with its halo) in its area; part of `paint`. */
+    void paintThresholdScale (juce::Graphics&);
+
     const size_t columns, rows;
     const float hexRadiusFactor;
     const float xOffsetFactor = -1.0f / 9.0f;
@@ -48,6 +51,11 @@ private:
 
     // The scaled images, kept while the window keeps its size.
     juce::Image scaledLettering, scaledThreshold;
+
+    // The halos of the section headings and of the threshold scale, made once
+    // per size; each heading's halo with its top left in the window.
+    juce::Image thresholdHalo;
+    std::vector<std::pair<juce::Point<int>, juce::Image>> headingHalos;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HexBackground)
 };

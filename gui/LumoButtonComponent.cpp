@@ -1,5 +1,7 @@
 #include "LumoButtonComponent.h"
 
+#include "LumoLookAndFeel.h"
+
 LumoButtonComponent::LumoButtonComponent (std::string name, std::string suffix)
 {
     const auto title = juce::String::fromUTF8 (name.c_str());
@@ -40,4 +42,24 @@ void LumoButtonComponent::resized()
     const auto knob = (int) juce::jmin ((1.0f - labelHeightFactor - textBoxHeightFactor) * (float) h, (float) w);
     const auto sliderWidth = juce::jmax (boxWidth, knob);
     slider.setBounds ((int) ((float) (w - sliderWidth) * 0.5f), labelHeight, sliderWidth, boxHeight + knob);
+}
+
+juce::Rectangle<float> LumoButtonComponent::knobCircle()
+{
+    const auto layout = slider.getLookAndFeel().getSliderLayout (slider);
+    const auto area = layout.sliderBounds;
+    const auto k = LumoLookAndFeel::knobGeometry (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    return k.body.expanded (k.outlineWidth * 0.5f).translated ((float) slider.getX(), (float) slider.getY());
+}
+
+bool LumoButtonComponent::hitTest (int x, int y)
+{
+    const auto point = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f);
+    const auto circle = knobCircle();
+
+    if (circle.getCentre().getDistanceFrom (point) <= circle.getWidth() * 0.5f)
+        return true;
+
+    const auto layout = slider.getLookAndFeel().getSliderLayout (slider);
+    return layout.textBoxBounds.translated (slider.getX(), slider.getY()).contains (x, y);
 }

@@ -15,6 +15,15 @@ public:
     void paint (juce::Graphics&) override {}
     void resized() override;
 
+    /** The knob takes the mouse only on what it draws of itself: the knob's
+        circle and the value box. The rest of its rectangle (the corners
+        around the circle, the name above) lets the mouse through to whatever
+        lies beneath, such as a neighbouring tile. */
+    bool hitTest (int x, int y) override;
+
+    /** The knob's circle in this component's coordinates, as its style draws it. */
+    juce::Rectangle<float> knobCircle();
+
     juce::Slider slider;
     juce::Label label;
 

@@ -1,12 +1,19 @@
 #include "LumoLookAndFeel.h"
 
 #include "EditorResources.h"
+#include "SoftShadow.h"
+#include "SymbolText.h"
 
 LumoLookAndFeel::LumoLookAndFeel()
 {
     setColour (juce::Label::textColourId, juce::Colours::white);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::red.withAlpha ((juce::uint8) 0));
     setColour (juce::TextButton::buttonColourId, generalColors["idleButton"]);
+
+    // The value editor's text; its box, frame, selection and caret follow the accent.
+    setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
+    setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+    setAccent (generalColors["mouseHoverButton"]);
 
     knobShine = juce::ImageCache::getFromMemory (EditorResources::KnobShine_png, EditorResources::KnobShine_pngSize);
 }
@@ -19,6 +26,102 @@ juce::Font LumoLookAndFeel::getLabelFont (juce::Label& label)
         return label.getFont().withHeight ((float) label.getHeight() * 0.75f);
 
     return LookAndFeel_V4::getLabelFont (label);
+}
+
+void LumoLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (label.isBeingEdited())
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    const auto font = getLabelFont (label);
+    const auto text = label.getText();
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    const auto justification = label.getJustificationType();
+    const auto minimumScale = label.getMinimumHorizontalScale();
+
+    // The text as an outline: the face's glyphs, and drawn stand-ins for the
+    // characters it lacks, laid out as the framework lays out a label.
+    juce::Path outline;
+
+    if (SymbolText::needsDrawnSymbols (font, text))
+    {
+        outline = SymbolText::linePath (text, font, area.toFloat(), justification, minimumScale);
+    }
+    else
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(), (float) area.getHeight(),
+                              justification, juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), minimumScale);
+        glyphs.createPath (outline);
+    }
+
+    // White text on the light cells of some palettes reads through a soft dark halo.
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    const auto key = text + "|" + juce::String (font.getHeight()) + "|" + font.getTypefaceStyle() + "|"
+                   + area.toString() + "|" + juce::String (justification.getFlags());
+
+    auto halo = labelHalos.find (key);
+
+    if (halo == labelHalos.end())
+    {
+        if (labelHalos.size() >= 128)
+            labelHalos.clear();
+
+        const auto radius = SoftShadow::radiusFor (font.getHeight());
+        const auto haloArea = outline.getBounds().getSmallestIntegerContainer().expanded (SoftShadow::reachOf (radius));
+        halo = labelHalos.emplace (key, std::make_pair (haloArea.getPosition(), SoftShadow::imageForPath (outline, haloArea, radius))).first;
+    }
+
+    g.setOpacity (alpha);
+    g.drawImageAt (halo->second.second, halo->second.first.x, halo->second.first.y);
+
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+    g.fillPath (outline);
+
+    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    g.drawRect (label.getLocalBounds());
+}
+
+void LumoLookAndFeel::setAccent (juce::Colour colour)
+{
+    accent = colour;
+    setColour (juce::Slider::textBoxHighlightColourId, colour.withAlpha (0.45f));
+    setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+    setColour (juce::CaretComponent::caretColourId, colour.brighter (0.3f));
+}
+
+bool LumoLookAndFeel::isValueEditor (juce::TextEditor& editor)
+{
+    return dynamic_cast<juce::Label*> (editor.getParentComponent()) != nullptr;
+}
+
+void LumoLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (! isValueEditor (editor))
+    {
+        LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+        return;
+    }
+
+    g.setColour (generalColors["textBoxColor"]);
+    g.fillRoundedRectangle (juce::Rectangle<int> (width, height).toFloat(), 3.0f);
+}
+
+void LumoLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (! isValueEditor (editor))
+    {
+        LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
+        return;
+    }
+
+    g.setColour (accent);
+    g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat().reduced (0.75f), 3.0f, 1.5f);
 }
 
 LumoLookAndFeel::KnobGeometry LumoLookAndFeel::knobGeometry (int x, int y, int width, int height)

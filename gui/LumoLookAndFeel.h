@@ -28,6 +28,21 @@ public:
         values fit the window at every size. */
     juce::Font getLabelFont (juce::Label&) override;
 
+    /** As the framework draws a label, except that characters the product's
+        faces lack are drawn as paths in the face's weight (see SymbolText),
+        and that the text has a soft dark halo (see SoftShadow). */
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+
+    /** The value editor a click opens in a value box: a dark box in the
+        overlays' text-box colour framed in the accent (other text editors as
+        the framework draws them). */
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+
+    /** Sets the accent colour: the value editor's frame, selection and caret. */
+    void setAccent (juce::Colour);
+    juce::Colour getAccent() const noexcept { return accent; }
+
     /** One knob in the given body colour and pointer colour. */
     void drawRotarySliderWithColor (juce::Graphics&, int x, int y, int width, int height,
                                     float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
@@ -48,6 +63,14 @@ public:
     juce::Image knobShine;
 
 private:
+    static bool isValueEditor (juce::TextEditor&);
+
+    juce::Colour accent;
+
+    // Each label text's halo with its top left, by text, font and area: the
+    // halos of a window's labels are made once, not on every paint.
+    std::map<juce::String, std::pair<juce::Point<int>, juce::Image>> labelHalos;
+
     const juce::Image& shineForSize (int diameter);
 
     // The shine scaled to each knob diameter drawn; a window has a few sizes.

@@ -50,6 +50,10 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
 
     startTimer (41);
 
+    // The layer itself takes no mouse: between its controls the pointer
+    // reaches the tiles at once, without a second move.
+    setInterceptsMouseClicks (false, true);
+
     const std::pair<juce::Label*, const char*> sectionLabels[] {
         { &toneLabel, "Tone" }, { &shapeLabel, "Shape" }, { &dampingLabel, "Damping" }, { &modLabel, "Mod" }, { &duckingLabel, "Ducking" }
     };
@@ -253,15 +257,35 @@ void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
     }
 
     // Carry the knob's position over to the new algorithm's damping parameter.
+    // Each parameter keeps to its 10 Hz steps, so a position read back from
+    // a carried value would drift a step at a time; while the knob is not
+    // moved, the position first carried is carried on, and the parameter it
+    // came from gets its own value back.
     auto* oldParameter = parameters.getParameter (oldId);
-    const auto position = oldParameter != nullptr ? oldParameter->getValue() : 0.0f;
+    auto* newParameter = parameters.getParameter (newId);
+
+    if (oldParameter != nullptr)
+    {
+        const auto oldValue = oldParameter->convertFrom0to1 (oldParameter->getValue());
+        const auto untouched = carriedDamping.valid && carriedDamping.lastWrittenId == oldId
+                               && oldValue == carriedDamping.lastWrittenValue;
+
+        if (! untouched)
+            carriedDamping = { true, oldParameter->getValue(), oldId, oldValue, {}, 0.0f };
+    }
+
     followAlgorithm (algorithmIndex);
 
-    if (parameters.getParameter (newId) != nullptr)
+    if (newParameter != nullptr && carriedDamping.valid)
     {
-        const auto range = parameters.getParameterRange (newId);
-        const auto value = range.start + (range.end - range.start) * std::pow (10.0f, std::log10 (position) / range.skew);
-        parameters.getParameterAsValue (newId) = value;
+        const auto value = newId == carriedDamping.originId ? carriedDamping.originValue
+                                                            : newParameter->convertFrom0to1 (carriedDamping.position);
+        newParameter->beginChangeGesture();
+        newParameter->setValueNotifyingHost (newParameter->convertTo0to1 (value));
+        newParameter->endChangeGesture();
+
+        carriedDamping.lastWrittenId = newId;
+        carriedDamping.lastWrittenValue = newParameter->convertFrom0to1 (newParameter->getValue());
     }
 }
 

@@ -76,6 +76,21 @@ public:
     bool plateEdition() const;
 
 private:
+    /** The damping knob's position as carried from one algorithm to the next:
+        the position, the parameter it was first read from with its value
+        there, and the value last written by a carry. */
+    struct CarriedDamping
+    {
+        bool valid = false;
+        float position = 0.0f;
+        juce::String originId;
+        float originValue = 0.0f;
+        juce::String lastWrittenId;
+        float lastWrittenValue = 0.0f;
+    };
+
+    CarriedDamping carriedDamping;
+
     void attach (std::unique_ptr<Attachment>&, const Knob&, const juce::String& parameterId);
     void setKnobHelp (const Knob&, const std::string& key);
 

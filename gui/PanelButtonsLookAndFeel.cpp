@@ -85,3 +85,18 @@ void PanelButtonsLookAndFeel::getIdealPopupMenuItemSize (const juce::String& tex
 
     idealHeight = (int) ((float) idealHeight * 0.9f);
 }
+
+void PanelButtonsLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                          const juce::String& sectionName)
+{
+    if (sectionName == sectionName.toUpperCase())
+    {
+        LookAndFeel_V4::drawPopupMenuSectionHeader (g, area, sectionName);
+        return;
+    }
+
+    g.setFont (getPopupMenuFont().withHeight (getPopupMenuFont().getHeight() * 0.9f));
+    g.setColour (generalColors["categoryLettering"]);
+    g.drawFittedText (sectionName, area.getX() + 20, area.getY(), area.getWidth() - 24, (int) ((float) area.getHeight() * 0.85f),
+                      juce::Justification::bottomLeft, 1);
+}

@@ -23,6 +23,11 @@ public:
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
 
+    /** The list's two headings ("USER PRESETS", "FACTORY PRESETS") as the
+        framework draws them; the factory categories below them as lighter,
+        indented sub-headings. */
+    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& sectionName) override;
+
     /** Where the icon of `button` is drawn, in its local coordinates. */
     juce::Rectangle<int> iconArea (const juce::Button& button) const;
 

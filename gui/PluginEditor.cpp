@@ -93,6 +93,12 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
         algorithmSelector->addMouseListener (mouseOverComponent.get(), true);
     }
 
+    tooltipLookAndFeel.accent = [this]
+    {
+        const auto i = juce::jlimit (0, 3, currentAlgorithmIndex());
+        return hexGridColorManager.algorithmColors[(size_t) i]["ducking"];
+    };
+
     helpModeToggle.addListener (this);
     helpModeToggle.setClickingTogglesState (true);
     helpModeToggle.setLookAndFeel (&helpModeLookAndFeel);
@@ -149,6 +155,10 @@ LumoVerbAudioProcessorEditor::~LumoVerbAudioProcessorEditor()
     logoButton.removeListener (this);
     presetPanel.removeAllChangeListeners();
     infoOverlay.reset();
+
+    if (tooltipWindow != nullptr)
+        tooltipWindow->setLookAndFeel (nullptr);
+
     tooltipWindow.reset();
 }
 
@@ -217,13 +227,22 @@ void LumoVerbAudioProcessorEditor::buttonClicked (juce::Button* button)
         if (helpModeToggle.getToggleState())
         {
             tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 10);
+            tooltipWindow->setLookAndFeel (&tooltipLookAndFeel);
 
             // A nudge of the pointer shows the tip of the control under it at once.
+            // (A tip never shows where the mouse was last pressed: on the toggle.)
             auto source = juce::Desktop::getInstance().getMainMouseSource();
             source.setScreenPosition (source.getScreenPosition() + juce::Point<float> (0.0f, 1.0f));
+
+            // Reading the pointer back sends the move to the display now; left
+            // waiting, it could land after a move of the user's and undo it.
+            juce::ignoreUnused (juce::Desktop::getInstance().getMousePosition());
         }
         else
         {
+            if (tooltipWindow != nullptr)
+                tooltipWindow->setLookAndFeel (nullptr);
+
             tooltipWindow.reset();
         }
     }

@@ -9,6 +9,7 @@
 #include "MouseOverComponent.h"
 #include "PresetDeletionOverlay.h"
 #include "PresetPanel.h"
+#include "TooltipLookAndFeel.h"
 #include "TooltipTexts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -73,6 +74,7 @@ public:
     Gui::PresetPanel presetPanel;
     juce::ToggleButton helpModeToggle;
     std::unique_ptr<MouseOverComponent> mouseOverComponent; // full edition only
+    TooltipLookAndFeel tooltipLookAndFeel;                  // the tips' style, in the current accent
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::AudioProcessorValueTreeState& parameters;
     HelpModeToggleButtonLookAndFeel helpModeLookAndFeel;

@@ -6,6 +6,52 @@
 
 namespace Gui
 {
+    void PresetList::showPopup()
+    {
+        // As the framework's box opens its menu, with a callback of its own.
+        auto menu = *getRootMenu();
+        const auto selectedId = getSelectedId();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (auto& item = it.getItem(); item.itemID != 0)
+                item.isTicked = item.itemID == selectedId;
+
+        juce::Label* textBox = nullptr;
+
+        for (auto* child : getChildren())
+            if (auto* l = dynamic_cast<juce::Label*> (child))
+                textBox = l;
+
+        auto& lf = getLookAndFeel();
+        menu.setLookAndFeel (&lf);
+        const auto options = textBox != nullptr ? lf.getOptionsForComboBoxPopupMenu (*this, *textBox)
+                                                : juce::PopupMenu::Options().withTargetComponent (this);
+
+        menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<PresetList> (this)] (int result)
+        {
+            if (safeThis != nullptr)
+                safeThis->chooseFromMenu (result);
+        });
+    }
+
+    void PresetList::chooseFromMenu (int itemId)
+    {
+        hidePopup();
+
+        if (itemId == 0)
+            return;
+
+        if (itemId == getSelectedId())
+        {
+            if (onReselect != nullptr)
+                onReselect();
+        }
+        else
+        {
+            setSelectedId (itemId);
+        }
+    }
+
     PresetPanel::PresetPanel (Service::PresetManager& manager, PresetDeletionOverlay& overlay)
         : presetManager (manager), deletionOverlay (&overlay)
     {
@@ -38,6 +84,7 @@ namespace Gui
         addAndMakeVisible (presetList);
         presetList.addListener (this);
         presetList.setTooltip (helpText ("presetList"));
+        presetList.onReselect = [this] { loadByName (nameOfItem (presetList.getSelectedId())); };
 
         deletionOverlay->okButton.addListener (this);
 
@@ -47,10 +94,14 @@ namespace Gui
 
         // The editor adopts the overlay afterwards, so that it can cover the window.
         addChildComponent (*deletionOverlay);
+
+        startTimerHz (4);
     }
 
     PresetPanel::~PresetPanel()
     {
+        stopTimer();
+
         for (auto* button : { &saveButton, &deleteButton, &previousButton, &nextButton })
             button->removeListener (this);
 
@@ -82,29 +133,76 @@ namespace Gui
     void PresetPanel::loadPresetList()
     {
         presetList.clear (juce::dontSendNotification);
+        listedNames.clear();
+        markedItemId = 0;
 
-        int itemId = 1;
         presetList.addSectionHeading ("USER PRESETS");
 
         for (const auto& name : presetManager.getUserPresetNamesAndCategories().names)
-            presetList.addItem (name, itemId++);
+        {
+            listedNames.add (name);
+            presetList.addItem (name, listedNames.size());
+        }
 
         presetList.addSeparator();
         presetList.addSectionHeading ("FACTORY PRESETS");
 
-        for (const auto& name : presetManager.getFactoryPresetNamesAndCategories().names)
-            presetList.addItem (name, itemId++);
+        // A sub-heading for each category; the manager lists them grouped and sorted.
+        const auto factory = presetManager.getFactoryPresetNamesAndCategories();
+        juce::String category;
+        bool first = true;
 
-        const auto current = currentName();
-
-        for (int i = 0; i < presetList.getNumItems(); ++i)
+        for (const auto& name : factory.names)
         {
-            if (presetList.getItemText (i) == current)
+            const auto found = factory.categories.find (name);
+            const auto nameCategory = found != factory.categories.end() ? found->second : juce::String();
+
+            if (first || nameCategory != category)
             {
-                presetList.setSelectedItemIndex (i, juce::dontSendNotification);
-                break;
+                category = nameCategory;
+                first = false;
+
+                if (category.isNotEmpty())
+                    presetList.addSectionHeading (category);
             }
+
+            listedNames.add (name);
+            presetList.addItem (name, listedNames.size());
         }
+
+        const auto index = listedNames.indexOf (currentName());
+
+        if (index >= 0)
+            presetList.setSelectedId (index + 1, juce::dontSendNotification);
+
+        updateModifiedMarker();
+    }
+
+    juce::String PresetPanel::nameOfItem (int itemId) const
+    {
+        return listedNames[itemId - 1];
+    }
+
+    void PresetPanel::updateModifiedMarker()
+    {
+        const auto selected = presetList.getSelectedId();
+        const auto wanted = selected != 0 && nameOfItem (selected) == currentName() && presetManager.isCurrentPresetModified()
+                                ? selected : 0;
+
+        if (wanted == markedItemId)
+            return;
+
+        if (markedItemId != 0)
+            presetList.changeItemText (markedItemId, nameOfItem (markedItemId));
+
+        if (wanted != 0)
+            presetList.changeItemText (wanted, nameOfItem (wanted) + modifiedMarker);
+
+        markedItemId = wanted;
+
+        // The box shows the selected item's new text (and keeps it selected).
+        if (selected != 0)
+            presetList.setSelectedId (selected, juce::dontSendNotification);
     }
 
     void PresetPanel::updateDeleteButton()
@@ -137,8 +235,14 @@ namespace Gui
         if (box != &presetList)
             return;
 
+        loadByName (nameOfItem (presetList.getSelectedId()));
+    }
+
+    void PresetPanel::loadByName (const juce::String& name)
+    {
         statusLine.dismiss();
-        presetManager.loadPreset (presetList.getItemText (presetList.getSelectedItemIndex()));
+        presetManager.loadPreset (name);
+        updateModifiedMarker();
         updateDeleteButton();
         sendChangeMessage();
     }
@@ -168,8 +272,9 @@ namespace Gui
             presetManager.loadPreset (all[target]);
         }
 
-        // The list holds the same names in the same order, so the index is the item's.
-        presetList.setSelectedId (presetList.getItemId (target), juce::dontSendNotification);
+        // The list holds the same names in the same order: item ID = index + 1.
+        presetList.setSelectedId (target + 1, juce::dontSendNotification);
+        updateModifiedMarker();
         updateDeleteButton();
         sendChangeMessage();
     }
@@ -180,8 +285,14 @@ namespace Gui
         {
             statusLine.dismiss();
             const auto folder = presetManager.getDefaultDirectory().getChildFile (Service::PresetManager::userPresetsFolderName);
+
+            // A dialog given a folder that does not exist opens in its parent
+            // and offers the folder's name as the file name; made now, it opens
+            // inside with an empty name. A folder that cannot be made is
+            // reported by the save itself.
+            folder.createDirectory();
             fileChooser = std::make_unique<juce::FileChooser> ("Save preset as...", folder,
-                                                               "*." + Service::PresetManager::extension, true);
+                                                               "*." + Service::PresetManager::extension, nativeSaveDialog);
 
             fileChooser->launchAsync (juce::FileBrowserComponent::saveMode,
                                       [safeThis = juce::Component::SafePointer<PresetPanel> (this)] (const juce::FileChooser& chooser)

@@ -23,4 +23,10 @@ void SimpleHorizontalMeter::paint (juce::Graphics& g)
     const auto bar = barHeight();
     g.setColour (barColour);
     g.fillRect (juce::Rectangle<float> (0.0f, h - bar, w, bar));
+
+    // Dark edges down both sides keep the meter and its light bar apart from
+    // a light cell, even when the bar fills the meter.
+    g.setColour (juce::Colour (0x99000000));
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 1.0f, h));
+    g.fillRect (juce::Rectangle<float> (w - 1.0f, 0.0f, 1.0f, h));
 }

@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 #include "processor/ParameterDocument.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -191,6 +192,8 @@ namespace Service
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*." + extension))
             addEntry (result, file, userPresetsFolderName);
 
+        // By name, as a person sorts them ("Take 9" before "Take 10").
+        result.names.sortNatural();
         return result;
     }
 
@@ -206,15 +209,32 @@ namespace Service
         // first category that reaches it.
         std::set<juce::String> seen;
 
-        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        // Grouped by category, the categories by name and the names inside each
+        // by name; the folders' own order is the file system's.
+        auto categories = folder.findChildFiles (juce::File::findDirectories, false, "*");
+        std::sort (categories.begin(), categories.end(), [] (const juce::File& a, const juce::File& b)
         {
-            if (! entry.isDirectory() || entry.getFileName() == userPresetsFolderName)
+            return a.getFileName().compareNatural (b.getFileName()) < 0;
+        });
+
+        for (const auto& entry : categories)
+        {
+            if (entry.getFileName() == userPresetsFolderName)
                 continue;
 
             const auto category = entry.getFileName();
+            MappedStringArray inCategory;
 
             for (const auto& file : presetFilesBelow (entry, seen))
-                addEntry (result, file, category);
+                addEntry (inCategory, file, category);
+
+            inCategory.names.sortNatural();
+
+            for (const auto& name : inCategory.names)
+            {
+                result.names.add (name);
+                result.categories[name] = category;
+            }
         }
 
         return result;
@@ -237,8 +257,14 @@ namespace Service
     //==============================================================================
     bool PresetManager::loadPreset (const juce::String& presetName)
     {
+        const auto file = findPresetFile (presetName);
+        return file != juce::File() && replaceStateFromFile (file, presetName);
+    }
+
+    juce::File PresetManager::findPresetFile (const juce::String& presetName) const
+    {
         if (! isAcceptableName (presetName))
-            return false;
+            return {};
 
         const auto all = getAllPresetNamesAndCategories();
         const auto found = all.categories.find (presetName);
@@ -262,9 +288,61 @@ namespace Service
                 }
 
         if (! liesInsideDefaultDirectory (file))
+            return {};
+
+        return file;
+    }
+
+    std::map<juce::String, float> PresetManager::readPresetValues (const juce::File& file) const
+    {
+        std::map<juce::String, float> values;
+        const auto text = file.existsAsFile() ? readPresetText (file) : std::nullopt;
+        const auto xml = text.has_value() ? ParameterDocument::parse (*text) : nullptr;
+
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+            return values;
+
+        // As a load reads them: the first child of an ID, its leading number within the range.
+        for (const auto* param : xml->getChildWithTagNameIterator (paramType.toString()))
+        {
+            const auto id = param->getStringAttribute (idProperty.toString());
+            const auto* parameter = valueTreeState.getParameter (id);
+
+            if (parameter == nullptr || values.count (id) != 0 || ! param->hasAttribute (valueProperty.toString()))
+                continue;
+
+            if (const auto value = ParameterDocument::readValue (param->getStringAttribute (valueProperty.toString()), *parameter))
+                values.emplace (id, *value);
+        }
+
+        return values;
+    }
+
+    bool PresetManager::isCurrentPresetModified()
+    {
+        const auto name = currentPreset.toString();
+
+        if (name.isEmpty())
             return false;
 
-        return replaceStateFromFile (file, presetName);
+        if (name != comparedPresetName)
+        {
+            comparedPresetName = name;
+            comparedValues = readPresetValues (findPresetFile (name));
+        }
+
+        for (const auto& [id, value] : comparedValues)
+        {
+            if (auto* parameter = valueTreeState.getParameter (id))
+            {
+                const auto stored = parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (value));
+
+                if (std::abs (parameter->getValue() - stored) > 1.0e-4f)
+                    return true;
+            }
+        }
+
+        return false;
     }
 
     bool PresetManager::loadPresetFromFile (const juce::File& file)
@@ -336,6 +414,7 @@ namespace Service
 
         valueTreeState.replaceState (newState);
         currentPreset = presetName; // already bound to the new tree; keeps the name explicit
+        comparedPresetName.clear();  // the file is read afresh for the next comparison
         return true;
     }
 
@@ -354,6 +433,8 @@ namespace Service
         // The name goes into the tree first, so the file carries it.
         const auto previousName = currentPreset.getValue();
         currentPreset = name;
+
+        comparedPresetName.clear();  // the file is read afresh for the next comparison
 
         if (const auto xml = valueTreeState.copyState().createXml())
             if (xml->writeTo (file))

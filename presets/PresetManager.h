@@ -53,6 +53,9 @@ namespace Service
             and makes it current. Returns whether the state was replaced. */
         bool loadPreset (const juce::String& presetName);
 
+        /** The file `loadPreset` would load for a name, or no file. */
+        juce::File findPresetFile (const juce::String& presetName) const;
+
         /** Loads any preset file; the preset's name becomes the file's base name.
             Returns whether the state was replaced. */
         bool loadPresetFromFile (const juce::File& file);
@@ -64,11 +67,20 @@ namespace Service
         /** Deletes a listed user preset; clears `currentPreset` if it was the current one. */
         bool deleteUserPreset (const juce::String& name);
 
+        /** User presets, sorted by name (numbers in names by their value). */
         MappedStringArray getUserPresetNamesAndCategories() const;
+
+        /** Factory presets grouped by category, the categories sorted by name
+            and the names sorted inside each. */
         MappedStringArray getFactoryPresetNamesAndCategories() const;
 
         /** User presets first, then factory presets. */
         MappedStringArray getAllPresetNamesAndCategories() const;
+
+        /** Whether the parameters differ from the current preset's file (false
+            without a current preset or a readable file). The file's values
+            are read once per preset, and again after each load or save. */
+        bool isCurrentPresetModified();
 
         /** True for a name that can only ever address a file inside the preset
             folder: not empty, not "." or "..", no path separators, no NUL. */
@@ -81,6 +93,11 @@ namespace Service
         bool liesInsideDefaultDirectory (const juce::File& file) const;
         juce::File getUserPresetsFolder() const;
         juce::File getFactoryPresetsFolder() const;
+        std::map<juce::String, float> readPresetValues (const juce::File&) const;
+
+        // The preset `isCurrentPresetModified` last read, and its file's values.
+        juce::String comparedPresetName;
+        std::map<juce::String, float> comparedValues;
 
         juce::AudioProcessorValueTreeState& valueTreeState;
         const juce::File defaultDirectory;

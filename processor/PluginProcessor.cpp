@@ -53,9 +53,14 @@ LumoVerbAudioProcessor::LumoVerbAudioProcessor (const Edition& e, juce::File pre
 {
     parameters.connect (engine);
 
+    // Before any audio the meters read silence, not a full-scale signal.
+    for (auto* meters : { &inputLevelDb, &wetLevelDb })
+        for (auto& meter : *meters)
+            meter.setCurrentAndTargetValue (meterFloorDb);
+
     for (auto* display : { &inputLevelDisplay, &wetLevelDisplay })
         for (auto& value : *display)
-            value.store (0.0f);
+            value.store (meterFloorDb);
 
     for (auto& value : duckingGainDb)
         value.store (0.0f); // no ducking before the first block

@@ -473,15 +473,38 @@ TEST (Processor, MonoLayoutKeepsTheSecondChannelMetersAtTheFloor)
 TEST (Processor, PrepareResetsMetersButTheLeftInputStartsFromItsLastTarget)
 {
     LumoVerbAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 512);
 
-    EXPECT_EQ (processor.getInputLevelDb (0), 0.0f);
-    EXPECT_EQ (processor.getInputLevelDb (1), -60.0f);
-    EXPECT_EQ (processor.getWetLevelDb (0), -60.0f);
-    EXPECT_EQ (processor.getWetLevelDb (1), -60.0f);
+    // Before any audio, and after the first preparation, every meter reads silence.
+    for (int prepared = 0; prepared < 2; ++prepared)
+    {
+        EXPECT_EQ (processor.getInputLevelDb (0), -60.0f);
+        EXPECT_EQ (processor.getInputLevelDb (1), -60.0f);
+        EXPECT_EQ (processor.getWetLevelDb (0), -60.0f);
+        EXPECT_EQ (processor.getWetLevelDb (1), -60.0f);
+        processor.prepareToPlay (48000.0, 512);
+    }
+
     EXPECT_TRUE (processor.isStereoInput());
 
     juce::AudioBuffer<float> buffer (2, 512);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (c, i, i % 2 == 0 ? 1.0f : -1.0f);
+
+    for (int i = 0; i < 4; ++i)
+        processBlocks (processor, buffer);
+
+    const auto loud = processor.getInputLevelDb (0);
+    EXPECT_GT (loud, -1.0f);
+
+    // A new preparation keeps the left input's last target (not the floor) and lets it fall from there.
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_GT (processor.getInputLevelDb (0), -10.0f);
+    EXPECT_LE (processor.getInputLevelDb (0), loud);
+    EXPECT_EQ (processor.getInputLevelDb (1), -60.0f);
+    EXPECT_EQ (processor.getWetLevelDb (0), -60.0f);
+
     buffer.clear();
     float last = 1.0f;
 

@@ -2,7 +2,9 @@
 
 #include "EditorFixture.h"
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 using lumo::test::EditorRig;
 using lumo::test::click;
@@ -281,6 +283,57 @@ TEST (EditorTiles, TheDampingFrequencyKnobKeepsItsPositionAcrossAlgorithms)
     }
 }
 
+TEST (EditorTiles, CarryingTheDampingKnobRoundTheAlgorithmsBringsBackTheSameValue)
+{
+    const char* const ids[] { "dampingFreq_hall", "dampingFreq_room_tl", "dampingFreq_plate", "dampingFreq_ambience" };
+
+    struct Case { float hallHz; std::vector<int> tiles; };
+    const Case cases[] {
+        { 8000.0f, { 1, 3, 0 } },
+        { 8000.0f, { 1, 3, 0, 1, 3, 0, 2, 1, 0 } },
+        { 4000.0f, { 2, 3, 1, 0, 3, 2, 0 } },
+        { 1230.0f, { 3, 1, 2, 3, 1, 0 } },
+        { 20.0f, { 1, 2, 3, 0 } },
+        { 22000.0f, { 3, 2, 1, 0 } },
+        { 15770.0f, { 1, 3, 1, 3, 1, 3, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig (0);
+        rig.setPlain ("dampingFreq_hall", c.hallHz);
+        const auto hallValue = rig.raw ("dampingFreq_hall");
+        const auto position = rig.parameter ("dampingFreq_hall").getValue();
+
+        for (auto tile : c.tiles)
+        {
+            click (rig.tile (tile).button);
+            const auto& id = ids[tile];
+
+            // Every algorithm shows the knob where it was, within its 10 Hz steps ...
+            EXPECT_NEAR (rig.parameter (id).getValue(), position, 0.003f) << id << " from " << c.hallHz;
+
+            // ... and the Hall comes back to exactly its value.
+            if (tile == 0)
+            {
+                EXPECT_EQ (rig.raw ("dampingFreq_hall"), hallValue) << "from " << c.hallHz;
+            }
+        }
+    }
+
+    // A move of the knob on the way starts a new carry from there.
+    EditorRig rig (0);
+    rig.setPlain ("dampingFreq_hall", 8000.0f);
+    click (rig.tile (1).button);
+    rig.setPlain ("dampingFreq_room_tl", 3000.0f);
+    const auto roomPosition = rig.parameter ("dampingFreq_room_tl").getValue();
+    click (rig.tile (3).button);
+    click (rig.tile (0).button);
+    EXPECT_NEAR (rig.parameter ("dampingFreq_hall").getValue(), roomPosition, 0.003f);
+    click (rig.tile (1).button);
+    EXPECT_EQ (rig.raw ("dampingFreq_room_tl"), 3000.0f);
+}
+
 TEST (EditorTiles, ClickingTheSelectedTileAgainRunsTheWaveAndSetsTheAlgorithmAgain)
 {
     EditorRig rig;
@@ -464,6 +517,71 @@ TEST (EditorMeters, FollowTheProcessorsMeterValues)
         }
 
         p.releaseResources();
+    }
+}
+
+TEST (EditorMeters, ShowSilenceUntilAudioHasRun)
+{
+    // Pixels of a meter that belong to its bar (the background is faint, the rim black).
+    auto barPixels = [] (juce::Component& meter, std::function<bool (juce::Colour)> isBar)
+    {
+        const auto image = meter.createComponentSnapshot (meter.getLocalBounds(), false);
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (isBar (image.getPixelAt (x, y)))
+                    ++count;
+
+        return count;
+    };
+
+    for (const auto& edition : { &Edition::full(), &Edition::plate() })
+    {
+        EditorRig rig (-1, juce::AudioProcessor::wrapperType_Undefined, *edition);
+        auto& s = rig.surface();
+
+        // The input bar is white at 0x99 over the dark trough; the wet bar is opaque, in the meter's bar colour.
+        const auto inputBar = [] (juce::Colour c) { return c.getAlpha() > 0x80 && c.getBrightness() > 0.7f; };
+        const auto wetBar = [&s] (juce::Colour c)
+        {
+            const auto bar = s.duckingMeter->barColour;
+            return c.getAlpha() > 0xC0 && std::abs (c.getRed() - bar.getRed()) + std::abs (c.getGreen() - bar.getGreen())
+                                              + std::abs (c.getBlue() - bar.getBlue()) < 30;
+        };
+
+        // No audio at all (a standalone without a device), then prepared but not run.
+        for (int stage = 0; stage < 2; ++stage)
+        {
+            SCOPED_TRACE (std::string (edition->plateOnly ? "plate edition" : "full edition") + (stage == 0 ? ", no audio" : ", prepared"));
+            s.timerCallback();
+
+            EXPECT_EQ (s.inputMeter.level, s.meterFloorDb);
+            EXPECT_EQ (s.duckingMeter->wetLevel, s.meterFloorDb);
+            EXPECT_EQ (s.duckingMeter->duckingGain, 0.0f) << "and no ducking";
+            EXPECT_EQ (barPixels (s.inputMeter, inputBar), 0);
+            EXPECT_EQ (barPixels (*s.duckingMeter, wetBar), 0);
+
+            rig.processor->prepareToPlay (48000.0, 512);
+        }
+
+        // Once audio runs, the level shows.
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i)));
+
+            rig.processor->processBlock (buffer, midi);
+        }
+
+        s.timerCallback();
+        EXPECT_GT (s.inputMeter.level, -10.0f);
+        EXPECT_GT (barPixels (s.inputMeter, inputBar), 0);
+        rig.processor->releaseResources();
     }
 }
 

@@ -4,6 +4,8 @@
 #include "EditorFixture.h"
 #include "presets/PresetManager.h"
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,7 +91,10 @@ namespace
         ChangeCounter changes;
     };
 
-    std::vector<std::string> expectedMenu (const juce::StringArray& user, const juce::StringArray& factory)
+    /** The list's menu for user names and factory names, each factory name
+        under the sub-heading of its category (from `categories`). */
+    std::vector<std::string> expectedMenu (const juce::StringArray& user, const juce::StringArray& factory,
+                                           const std::map<juce::String, juce::String>& categories = {})
     {
         std::vector<std::string> entries { "[USER PRESETS]" };
         int id = 1;
@@ -99,9 +104,18 @@ namespace
 
         entries.push_back ("---");
         entries.push_back ("[FACTORY PRESETS]");
+        juce::String category;
 
         for (const auto& name : factory)
+        {
+            if (const auto found = categories.find (name); found != categories.end() && found->second != category)
+            {
+                category = found->second;
+                entries.push_back ("[" + category.toStdString() + "]");
+            }
+
             entries.push_back (std::to_string (id++) + ":" + name.toStdString());
+        }
 
         return entries;
     }
@@ -123,17 +137,18 @@ TEST (PresetBar, ListsUserThenFactoryPresetsUnderTheirHeadings)
     rig.addFactory ("Halls", "Big Hall", 0.4f);
     rig.addFactory ("Plates", "Bright Plate", 0.5f);
     rig.presets().currentPreset = "Big Hall";
+    rig.parameter ("mix").setValueNotifyingHost (0.4f);  // the settings of "Big Hall": no change to mark
     bar.loadPresetList();
 
     const auto user = rig.presets().getUserPresetNamesAndCategories().names;
-    const auto factory = rig.presets().getFactoryPresetNamesAndCategories().names;
+    const auto factory = rig.presets().getFactoryPresetNamesAndCategories();
     ASSERT_EQ (user.size(), 2);
-    ASSERT_EQ (factory.size(), 2);
-    EXPECT_EQ (rig.menu(), expectedMenu (user, factory));
+    ASSERT_EQ (factory.names.size(), 2);
+    EXPECT_EQ (rig.menu(), expectedMenu (user, factory.names, factory.categories));
 
     // The current preset is selected, without loading anything.
     EXPECT_EQ (rig.shown(), "Big Hall");
-    EXPECT_EQ (bar.presetList.getSelectedId(), 3 + factory.indexOf ("Big Hall"));
+    EXPECT_EQ (bar.presetList.getSelectedId(), 3 + factory.names.indexOf ("Big Hall"));
     EXPECT_EQ (rig.changeMessages(), 0);
     EXPECT_FALSE (bar.deleteButton.isEnabled());
 
@@ -141,6 +156,118 @@ TEST (PresetBar, ListsUserThenFactoryPresetsUnderTheirHeadings)
     rig.presets().currentPreset = "Gone";
     bar.loadPresetList();
     EXPECT_EQ (rig.shown(), "None");
+}
+
+TEST (PresetBar, UserPresetsSortedByNameFactoryPresetsGroupedByCategoryAndSteppedInThatOrder)
+{
+    BarRig rig;
+
+    for (const auto* name : { "beta", "Take 10", "Alpha", "Take 9" })
+        rig.addUser (name, 0.1f);
+
+    struct Factory { const char* folder; const char* name; };
+    for (const auto& f : { Factory { "Rooms", "Small Room" }, { "Halls", "Vast Hall" }, { "Rooms", "Big Room" },
+                           { "Halls/Old", "Ancient Hall" }, { "Halls", "Concert Hall" } })
+        rig.addFactory (f.folder, f.name, 0.2f);
+
+    rig.bar().loadPresetList();
+
+    const std::vector<std::string> shownOrder { "Alpha", "beta", "Take 9", "Take 10",
+                                                "Ancient Hall", "Concert Hall", "Vast Hall", "Big Room", "Small Room" };
+    EXPECT_EQ (rig.menu(), (std::vector<std::string> { "[USER PRESETS]", "1:Alpha", "2:beta", "3:Take 9", "4:Take 10", "---",
+                                                       "[FACTORY PRESETS]", "[Halls]", "5:Ancient Hall", "6:Concert Hall", "7:Vast Hall",
+                                                       "[Rooms]", "8:Big Room", "9:Small Room" }));
+
+    // Next from no preset walks the list as shown, across its headings, and wraps.
+    for (size_t round = 0; round < 2; ++round)
+    {
+        for (const auto& expected : shownOrder)
+        {
+            click (rig.bar().nextButton);
+            EXPECT_EQ (rig.current().toStdString(), expected);
+            EXPECT_EQ (rig.shown().toStdString(), expected);
+        }
+    }
+
+    // Previous walks it backwards.
+    for (auto it = shownOrder.rbegin() + 1; it != shownOrder.rend(); ++it)
+    {
+        click (rig.bar().previousButton);
+        EXPECT_EQ (rig.current().toStdString(), *it);
+    }
+
+    click (rig.bar().previousButton);
+    EXPECT_EQ (rig.current(), "Small Room");
+}
+
+TEST (PresetBar, ChangedSettingsAreMarkedUntilThePresetIsChosenAgainOrSaved)
+{
+    BarRig rig;
+    rig.addFactory ("Plates", "Vocal Plate", 0.3f);
+    rig.addUser ("Mine", 0.6f);
+    auto& bar = rig.bar();
+    auto& list = bar.presetList;
+    bar.loadPresetList();
+
+    auto itemOf = [&] (const juce::String& name) { return bar.listedNames.indexOf (name) + 1; };
+    auto choose = [&] (const juce::String& name)
+    {
+        list.chooseFromMenu (itemOf (name));
+        lumo::test::pumpMessages();
+    };
+    auto change = [&] (float mix)
+    {
+        rig.parameter ("mix").setValueNotifyingHost (mix);
+        lumo::test::pumpMessages (300);  // the bar looks four times a second
+    };
+
+    choose ("Vocal Plate");
+    EXPECT_EQ (rig.current(), "Vocal Plate");
+    EXPECT_EQ (rig.shown(), "Vocal Plate");
+    EXPECT_NEAR (rig.mix(), 0.3f, 1e-4f);
+    const auto told = rig.changeMessages();
+
+    // A change marks the preset, in the box and in the menu; the name stays.
+    change (0.8f);
+    EXPECT_EQ (rig.shown(), "Vocal Plate *");
+    EXPECT_EQ (list.getItemText (list.indexOfItemId (itemOf ("Vocal Plate"))), "Vocal Plate *");
+    EXPECT_EQ (rig.current(), "Vocal Plate");
+    EXPECT_EQ (list.getSelectedId(), itemOf ("Vocal Plate"));
+
+    // Undoing the change by hand clears the mark.
+    change (0.3f);
+    EXPECT_EQ (rig.shown(), "Vocal Plate");
+
+    // Choosing the selected preset again reloads it, clears the mark and tells the editor.
+    change (0.8f);
+    ASSERT_EQ (rig.shown(), "Vocal Plate *");
+    choose ("Vocal Plate");
+    EXPECT_NEAR (rig.mix(), 0.3f, 1e-4f);
+    EXPECT_EQ (rig.shown(), "Vocal Plate");
+    EXPECT_EQ (rig.changeMessages(), told + 1);
+
+    // Saving under a new name: the new preset is current and unmarked.
+    change (0.9f);
+    bar.saveChosenFile (juce::File ("/anywhere/My Plate.lumopreset"));
+    lumo::test::pumpMessages (300);
+    EXPECT_EQ (rig.shown(), "My Plate");
+
+    // Saving over the current user preset clears the mark too.
+    choose ("Mine");
+    change (0.15f);
+    EXPECT_EQ (rig.shown(), "Mine *");
+    bar.saveChosenFile (rig.userFile ("Mine"));
+    lumo::test::pumpMessages (300);
+    EXPECT_EQ (rig.shown(), "Mine");
+
+    // A window opened on changed settings marks them at once; previous and next load unmarked.
+    change (0.45f);
+    rig.openEditor();
+    EXPECT_EQ (rig.shown(), "Mine *");
+    click (rig.bar().nextButton);
+    click (rig.bar().previousButton);
+    EXPECT_EQ (rig.shown(), "Mine");
+    EXPECT_NEAR (rig.mix(), 0.15f, 1e-4f);
 }
 
 TEST (PresetBar, ChoosingAnEntryLoadsItAndTellsTheEditor)
@@ -312,6 +439,7 @@ TEST (PresetBar, ASaveCreatesAMissingFolderAndReportsAWriteThatFails)
     BarRig rig;
     rig.addFactory ("Halls", "Big Hall", 0.4f);
     rig.presets().currentPreset = "Big Hall";
+    rig.parameter ("mix").setValueNotifyingHost (0.4f);  // the settings of "Big Hall": no change to mark
     ASSERT_TRUE (rig.userFolder().replaceWithText ("not a folder"));
     rig.bar().loadPresetList();
 
@@ -327,6 +455,48 @@ TEST (PresetBar, ASaveCreatesAMissingFolderAndReportsAWriteThatFails)
     // The next action clears the message.
     click (rig.bar().nextButton);
     EXPECT_FALSE (rig.bar().statusLine.isVisible());
+}
+
+TEST (PresetBar, TheFirstSaveOpensInsideANewUserPresetsFolderWithAnEmptyName)
+{
+    BarRig rig;
+    ASSERT_FALSE (rig.userFolder().exists());
+    rig.bar().nativeSaveDialog = false;  // the framework's dialog, which a test can look into
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        click (rig.bar().saveButton);
+        EXPECT_TRUE (rig.userFolder().isDirectory()) << "made before the dialog opens";
+
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (dialog, nullptr);
+
+        juce::FileBrowserComponent* browser = nullptr;
+        std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* b = dynamic_cast<juce::FileBrowserComponent*> (child))
+                    browser = b;
+                else
+                    find (*child);
+            }
+        };
+        find (*dialog);
+        ASSERT_NE (browser, nullptr);
+
+        EXPECT_EQ (browser->getRoot(), rig.userFolder()) << "attempt " << attempt;
+
+        // The name field is empty: the chosen file is the folder itself until a name is typed.
+        EXPECT_EQ (browser->getSelectedFile (0), rig.userFolder()) << browser->getSelectedFile (0).getFullPathName();
+
+        rig.bar().fileChooser.reset();  // closes the dialog
+        lumo::test::pumpMessages (5);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+
+    // Nothing was written by opening and closing the dialog.
+    EXPECT_EQ (rig.userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST (PresetBar, SavedNamesCannotLeaveThePresetFolder)

@@ -6,6 +6,9 @@
 //   editor-help.png  the Room in help mode, with the tooltip of the decay knob
 //   editor-info.png  the information overlay
 //   editor-presets.png   the preset bar's list open
+//   editor-presets-grouped.png   the list open on a changed factory preset,
+//                        among the sub-headings of the factory categories
+//   editor-decay-endless.png     the decay knob at its endless end ("∞"), at twice the size
 //   editor-delete.png    the question before a user preset is deleted
 //   plate-edition.png    the plate edition's window, 920 x 420
 //
@@ -178,6 +181,47 @@ int main (int argc, char* argv[])
         ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("editor-presets.png")) && ok;
         juce::PopupMenu::dismissAllActiveMenus();
         pumpMessages (50);
+
+        // A factory preset among the categories, changed since it was loaded (" *").
+        const auto current = presets.currentPreset.toString();
+        presets.loadPreset ("Classic Plate");
+        editor.presetLoaded();
+        finishColourWave (editor.hexGridColorManager);
+        settleTiles (*editor.algorithmSelector);
+        processor.getValueTreeState().getParameter ("mix")->setValueNotifyingHost (0.5f);
+        editor.presetPanel.loadPresetList();
+        editor.presetPanel.updateDeleteButton();
+        {
+            juce::PopupMenu grouped (*list.getRootMenu());
+            grouped.setLookAndFeel (&editor.presetPanel.buttonsLookAndFeel);
+            grouped.showMenuAsync (juce::PopupMenu::Options().withParentComponent (&editor)
+                                                             .withTargetScreenArea (list.getScreenBounds())
+                                                             .withItemThatMustBeVisible (list.getSelectedId())
+                                                             .withInitiallySelectedItem (list.getSelectedId())
+                                                             .withMinimumWidth (list.getWidth())
+                                                             .withMaximumNumColumns (1)
+                                                             .withStandardItemHeight (list.getHeight()));
+            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("editor-presets-grouped.png")) && ok;
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpMessages (50);
+        }
+
+        // The Hall's decay knob at the top of its range: an endless decay.
+        editor.algorithmSelector->hallPanel.button.triggerClick();
+        pumpMessages (20);
+        finishColourWave (editor.hexGridColorManager);
+        settleTiles (*editor.algorithmSelector);
+        processor.getValueTreeState().getParameter ("decay")->setValueNotifyingHost (1.0f);
+        pumpMessages (20);
+        auto& decayKnob = *editor.mainComponent.decayKnob;
+        ok = writePng (editor.createComponentSnapshot (decayKnob.getBounds(), true, 2.0f),
+                       folder.getChildFile ("editor-decay-endless.png")) && ok;
+
+        presets.loadPreset (current);
+        editor.presetLoaded();
+        finishColourWave (editor.hexGridColorManager);
+        editor.presetPanel.loadPresetList();
+        editor.presetPanel.updateDeleteButton();
 
         editor.presetPanel.deleteButton.triggerClick();
         pumpMessages (20);
