@@ -13,14 +13,19 @@
 #include <limits>
 #include <memory>
 
-/** The plate. The rings run at half the host rate: the input is low-passed
-    (eighth-order Butterworth, the plate's tone), decimated by two through a
-    linear-phase filter that keeps the top octave from folding back, and the output brought back
-    by a two-times half-band upsampler. Ahead of the rings the decimated input
-    is convolved with the first milliseconds of a synthesized steel plate response, time-
-    scaled and trimmed by `size`, and blended with the unconvolved input by
-    `character`. `size` moves the ring delays and diffusor ranges together,
-    over the upper part of their spans only; `diffusion` does not act on the plate.
+/** The plate. From 44.1 kHz up the rings run at half the host rate: the input
+    is low-passed (eighth-order Butterworth, the plate's tone), decimated by two
+    through a linear-phase filter that keeps the top octave from folding back,
+    and the output brought back by a two-times half-band upsampler. Below
+    44.1 kHz half the rate would cut the plate's band to its lower half, so
+    the rings run at the host rate itself, with none of these filters (at
+    22.05 kHz its Nyquist frequency ends the band about where the low-pass
+    ends it at 48 kHz).
+    Ahead of the rings the input is convolved with the first milliseconds of a
+    synthesized steel plate response, time-scaled and trimmed by `size`, and
+    blended with the unconvolved input by `character`. `size` moves the ring
+    delays and diffusor ranges together, over the upper part of their spans
+    only; `diffusion` does not act on the plate.
 */
 template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
 class Plate : public RingAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>
@@ -57,7 +62,8 @@ public:
     {
         stereoImpulse = spec.numChannels == 2 ? 1 : 0;
 
-        internalSampleRate = (float) spec.sampleRate * 0.5f;
+        halfRate = runsAtHalfRate (spec.sampleRate);
+        internalSampleRate = (float) spec.sampleRate * (halfRate ? 0.5f : 1.0f);
         convolution.prepare ((double) internalSampleRate, (int) spec.numChannels, longestResponseFor (internalSampleRate),
                              (double) responseLevelRateFor (internalSampleRate));
 
@@ -65,17 +71,24 @@ public:
         rebuildImpulse (this->size);
         loadedSize = this->size;
 
-        prepareAntiAliasFilters (spec);
-        decimator.prepare (spec.sampleRate);
+        if (halfRate)
+        {
+            prepareAntiAliasFilters (spec);
+            decimator.prepare (spec.sampleRate);
 
-        upsampler = std::make_unique<juce::dsp::Oversampling<SampleType>> (spec.numChannels, 1,
-                                                                          juce::dsp::Oversampling<SampleType>::filterHalfBandPolyphaseIIR,
-                                                                          true, false);
-        upsampler->initProcessing (plateBlockSize);
+            upsampler = std::make_unique<juce::dsp::Oversampling<SampleType>> (spec.numChannels, 1,
+                                                                              juce::dsp::Oversampling<SampleType>::filterHalfBandPolyphaseIIR,
+                                                                              true, false);
+            upsampler->initProcessing (plateBlockSize);
+        }
+        else
+        {
+            upsampler.reset();
+        }
 
         this->prepareRightOffset (spec.sampleRate);
 
-        internalMaxBlock = spec.maximumBlockSize / 2;
+        internalMaxBlock = halfRate ? spec.maximumBlockSize / 2 : spec.maximumBlockSize;
         this->workingRate = internalSampleRate;
 
         this->earlyReflections.setDampingIntensity (SampleType (0.6));
@@ -139,80 +152,35 @@ public:
     {
         const auto numChannels = std::min ({ block.getNumChannels(), numExternalChannels, (size_t) this->stereoImpulse + 1 });
 
-        if (numChannels == 0 || upsampler == nullptr || block.getNumSamples() < Base::internalBlockLength)
+        if (numChannels == 0 || ! this->prepared || block.getNumSamples() < Base::internalBlockLength)
             return;
 
-        const auto n = plateBlockSize;
         hasProcessed = true;
         const auto gains = characterInputGains (character, characterDefault);
         dryInputGain.setTargetValue (gains.dry);
         wetInputGain.setTargetValue (gains.wet);
 
-        antiAliasFilter.process (block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr,
-                                 block.getNumSamples());
-
-        // Down to the rings' rate, without letting the top octave fold back.
-        std::array<std::array<SampleType, plateBlockLength>, 2> decimated;
-
-        for (size_t i = 0; i < numChannels; ++i)
-            decimator.process (i, block.getChannelPointer (i), decimated[i].data(), n);
-
-        const auto* left = decimated[0].data();
-        const auto* right = decimated[numChannels - 1].data();
-        auto* internal0 = this->internalBlock.getChannelPointer (0);
-        auto* internal1 = this->internalBlock.getChannelPointer (1);
-
-        // A new character glides over a few milliseconds.
-        std::array<SampleType, plateBlockLength> dryGains, wetGains;
-
-        for (size_t k = 0; k < n; ++k)
+        if (halfRate)
         {
-            dryGains[k] = dryInputGain.getNextValue();
-            wetGains[k] = wetInputGain.getNextValue();
+            processAtHalfRate (block, numChannels);
         }
-
-        for (size_t k = 0; k < n; ++k)
+        else
         {
-            internal0[k] = left[k] * wetGains[k];
-            internal1[k] = right[k] * wetGains[k];
+            // At the host rate the rings take the block in runs of their own length.
+            for (size_t start = 0; start < Base::internalBlockLength; start += plateBlockSize)
+            {
+                std::array<SampleType*, 2> channels { block.getChannelPointer (0) + start, block.getChannelPointer (numChannels - 1) + start };
+                processRings (channels[0], channels[1], channels.data(), numChannels);
+            }
         }
-
-        std::array<float*, 2> convolved { internal0, internal1 };
-        convolution.process (convolved.data(), (int) numChannels, (int) n);
-
-        for (size_t k = 0; k < n; ++k)
-        {
-            internal0[k] += left[k] * dryGains[k];
-            internal1[k] += right[k] * dryGains[k];
-        }
-
-        for (size_t ch = 2; ch < numInternalChannels; ++ch)
-            juce::FloatVectorOperations::copy (this->internalBlock.getChannelPointer (ch), ch % 2 == 0 ? internal0 : internal1, (int) n);
-
-        this->earlyReflections.processBlock (this->internalBlock);
-
-        for (size_t i = 0; i < numChannels; ++i)
-            juce::FloatVectorOperations::multiply (block.getChannelPointer (i), this->internalBlock.getChannelPointer (i + 4), this->earlyGain, (int) n);
-
-        this->tail.processBlock (this->internalBlock);
-
-        for (size_t i = 0; i < numChannels; ++i)
-            juce::FloatVectorOperations::addWithMultiply (block.getChannelPointer (i), this->internalBlock.getChannelPointer (i + 2), this->tailGain, (int) n);
-
-        const auto upsampled = upsampler->processSamplesUp (block.getSubBlock (0, n).getSubsetChannelBlock (0, numChannels));
-        const auto copyLength = std::min (upsampled.getNumSamples(), block.getNumSamples());
-
-        for (size_t i = 0; i < std::min (numChannels, upsampled.getNumChannels()); ++i)
-            juce::FloatVectorOperations::copy (block.getChannelPointer (i), upsampled.getChannelPointer (i), (int) copyLength);
 
         if (numChannels >= 2)
             this->delayRightChannel (block.getChannelPointer (1), Base::internalBlockLength);
     }
 
-    /** The rings run at half the rate. */
     void skipSilence (size_t numSamples) override
     {
-        this->tail.skipSilence (numSamples / 2);
+        this->tail.skipSilence (halfRate ? numSamples / 2 : numSamples);
     }
 
     void reset() override
@@ -234,6 +202,13 @@ public:
     }
 
     //==============================================================================
+    /** The lowest host rate at which the rings run at half the rate: below it
+        their band would end under 11 kHz, and the plate would lose the top
+        octave that makes it bright and lets its tail darken as it dies. */
+    static constexpr double lowestHalfRate = 44100.0;
+
+    static bool runsAtHalfRate (double hostRate) noexcept { return hostRate >= lowestHalfRate; }
+
     /** The response's declared rate for a `size`: 144 kHz at 0, 48 kHz at 0.5,
         24 kHz at 1, so the recording is compressed in time by three at the
         smallest size and stretched by two at the largest. */
@@ -308,7 +283,8 @@ public:
     float impulseFadeFraction = 0.2f;
     static constexpr size_t impulseBaseLength = 1200;
     static constexpr double toneReferenceRate = 48000.0; // the host rate above which the plate's band stays put
-    float internalSampleRate = 22050.0f;
+    bool halfRate = true;
+    float internalSampleRate = 22050.0f; // the rings' rate
     juce::uint32 internalMaxBlock = 0;
     size_t plateBlockSize = plateBlockLength;
     ShortConvolution convolution;
@@ -331,10 +307,80 @@ private:
         wetInputGain.setCurrentAndTargetValue (gains.wet);
     }
 
-    /** The rings run at half the host rate, so their corner stops at its Nyquist frequency. */
+    /** The corner stops at the Nyquist frequency of the rings' rate. */
     int dampingCorner (float v) const noexcept
     {
         return (int) std::trunc (std::min (internalSampleRate * 0.5f, v));
+    }
+
+    /** From 44.1 kHz up: low-pass and decimate the block's 32 samples to 16,
+        run the rings on them and bring their output back to the host rate. */
+    void processAtHalfRate (juce::dsp::AudioBlock<SampleType>& block, size_t numChannels)
+    {
+        antiAliasFilter.process (block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr,
+                                 block.getNumSamples());
+
+        // Down to the rings' rate, without letting the top octave fold back.
+        std::array<std::array<SampleType, plateBlockLength>, 2> decimated;
+
+        for (size_t i = 0; i < numChannels; ++i)
+            decimator.process (i, block.getChannelPointer (i), decimated[i].data(), plateBlockSize);
+
+        std::array<SampleType*, 2> outputs { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
+        processRings (decimated[0].data(), decimated[numChannels - 1].data(), outputs.data(), numChannels);
+
+        const auto upsampled = upsampler->processSamplesUp (block.getSubBlock (0, plateBlockSize).getSubsetChannelBlock (0, numChannels));
+        const auto copyLength = std::min (upsampled.getNumSamples(), block.getNumSamples());
+
+        for (size_t i = 0; i < std::min (numChannels, upsampled.getNumChannels()); ++i)
+            juce::FloatVectorOperations::copy (block.getChannelPointer (i), upsampled.getChannelPointer (i), (int) copyLength);
+    }
+
+    /** One `plateBlockSize` run at the rings' rate: the input blended with its
+        convolution by `character`, through both rings, into `outputs` (which may
+        be the inputs: these are read in full before anything is written). */
+    void processRings (const SampleType* left, const SampleType* right, SampleType* const* outputs, size_t numChannels)
+    {
+        const auto n = plateBlockSize;
+        auto* internal0 = this->internalBlock.getChannelPointer (0);
+        auto* internal1 = this->internalBlock.getChannelPointer (1);
+
+        // A new character glides over a few milliseconds.
+        std::array<SampleType, plateBlockLength> dryGains, wetGains;
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            dryGains[k] = dryInputGain.getNextValue();
+            wetGains[k] = wetInputGain.getNextValue();
+        }
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            internal0[k] = left[k] * wetGains[k];
+            internal1[k] = right[k] * wetGains[k];
+        }
+
+        std::array<float*, 2> convolved { internal0, internal1 };
+        convolution.process (convolved.data(), (int) numChannels, (int) n);
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            internal0[k] += left[k] * dryGains[k];
+            internal1[k] += right[k] * dryGains[k];
+        }
+
+        for (size_t ch = 2; ch < numInternalChannels; ++ch)
+            juce::FloatVectorOperations::copy (this->internalBlock.getChannelPointer (ch), ch % 2 == 0 ? internal0 : internal1, (int) n);
+
+        this->earlyReflections.processBlock (this->internalBlock);
+
+        for (size_t i = 0; i < numChannels; ++i)
+            juce::FloatVectorOperations::multiply (outputs[i], this->internalBlock.getChannelPointer (i + 4), this->earlyGain, (int) n);
+
+        this->tail.processBlock (this->internalBlock);
+
+        for (size_t i = 0; i < numChannels; ++i)
+            juce::FloatVectorOperations::addWithMultiply (outputs[i], this->internalBlock.getChannelPointer (i + 2), this->tailGain, (int) n);
     }
 
     /** Rebuilds the response (allocates, on the audio thread) and asks the rings

@@ -185,7 +185,7 @@ public:
     SampleType earlyGain = 0;
     SampleType tailGain = 0;
 
-    /** The rate the rings run at: the host rate, or half of it for the Plate. */
+    /** The rate the rings run at: the host rate, or half of it for the Plate from 44.1 kHz up. */
     float workingRate = 44100.0f;
 
     // What a preparation needs of the settings: the last values given.

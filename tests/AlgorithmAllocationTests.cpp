@@ -24,9 +24,13 @@ TEST (AlgorithmAllocations, ProcessResetAndUpdatesAllocateNothing)
         { "dampingFreq_ambience", 900.0f }, { "dampingFreq_plate", 900.0f }, { "character", 0.9f },
     };
 
-    for (const auto algorithm : { hall, room, plate, ambience })
+    // The Plate runs its rings at half the rate from 44.1 kHz up, at the host rate below.
+    const std::pair<int, double> cases[] = { { hall, 48000.0 }, { room, 48000.0 }, { plate, 48000.0 }, { plate, 22050.0 },
+                                             { ambience, 48000.0 } };
+
+    for (const auto& [algorithm, rate] : cases)
     {
-        auto proc = settledProcessor (2, wetOnly (algorithm));
+        auto proc = settledProcessor (2, wetOnly (algorithm), 512, rate);
         auto& handler = proc->getParameterHandler();
         auto& active = proc->getEngine().getAlgorithm ((size_t) algorithm);
 
@@ -52,12 +56,12 @@ TEST (AlgorithmAllocations, ProcessResetAndUpdatesAllocateNothing)
 
         // Long enough for both rings to fade out, apply the new delays (with new
         // diffusor jitter) and fade back in.
-        for (int n = 0; n < (int) (0.6 * 48000.0 / 32); ++n)
+        for (int n = 0; n < (int) (0.6 * rate / 32); ++n)
             active.process (block);
 
         active.reset();
         active.process (block);
 
-        EXPECT_EQ (counter.count(), 0) << nameOf (algorithm);
+        EXPECT_EQ (counter.count(), 0) << nameOf (algorithm) << " at " << rate;
     }
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-/* The Plate runs at half the host rate. What lies above the half rate's
+/* From 44.1 kHz up the Plate runs at half the host rate. What lies above the half rate's
    Nyquist frequency must be removed before it can fold down into the band,
    while the band below 10 kHz keeps its sound. */
 

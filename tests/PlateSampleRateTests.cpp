@@ -4,11 +4,18 @@
 #include <iostream>
 #include <sstream>
 
-/* The Plate must sound the same at any host rate from 44.1 kHz up: as loud
+/* The Plate must sound the same at any host rate from 22.05 kHz up: as loud
    for the same music, and dying away as fast. Measured as a listener's tools
    would: the wet RMS for noise that is the same sound at every rate (white
    noise low-passed at 9 kHz, inside the plate's band at every one of these
-   rates), and the broadband T30 of the wet impulse response. */
+   rates), and the broadband T30 of the wet impulse response.
+
+   Lower rates are left out: their band ends below the plate's top octave,
+   which dies away faster than the rest, so the decay measures longer than at
+   48 kHz, and by more than the tolerance where most of the sound is convolved
+   (character 1: T30 +8 % at 16 kHz, +26 % at 8 kHz, whose band ends at
+   4 kHz; the level, for noise inside their bands, is 1 dB and 2 dB above).
+   The band is missing there, not mistuned. */
 
 using namespace algotest;
 
@@ -101,7 +108,7 @@ TEST (PlateSampleRates, LevelAndDecayMatchFortyEightKilohertz)
         const auto reference = measure (c, referenceRate);
         ASSERT_GT (reference.t30, 0.5) << c.name;
 
-        for (const auto rate : { 44100.0, 96000.0, 192000.0, 384000.0 })
+        for (const auto rate : { 22050.0, 44100.0, 96000.0, 192000.0, 384000.0 })
         {
             const auto f = measure (c, rate);
 

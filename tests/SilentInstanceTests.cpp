@@ -150,3 +150,55 @@ TEST (SilentInstance, SettingsChangedWhileAsleepApplyWhenSoundReturns)
         EXPECT_LT (difference, 1.0e-4f * loudest) << s.name;
     }
 }
+
+TEST (SilentInstance, AWokenInstanceAnswersLikeOneThatStayedAwake)
+{
+    // With the tail's modulation running: asleep, its LFOs must move on as
+    // processing would have moved them. The Plate's rings run at half the host
+    // rate from 44.1 kHz up and at the host rate below, so both are checked.
+    const std::pair<size_t, double> cases[] = { { 0, 48000.0 }, { 2, 48000.0 }, { 2, 22050.0 }, { 4, 22050.0 } }; // setup, rate
+
+    for (const auto& [index, rate] : cases)
+    {
+        const auto* s = &setups[index];
+        auto values = valuesFor (*s);
+        values["modulationWidth"] = 1.0f;
+        values["modulationFrequency"] = 3.1f;
+        const auto silentSamples = (int) (11.3 * rate);
+
+        RandomSource::ScopedFixedSeed seed (13);
+        auto sleeper = makeProcessor (2, values, block, rate, *s->edition);
+        auto waker = makeProcessor (2, values, block, rate, *s->edition);
+
+        for (auto* proc : { sleeper.get(), waker.get() })
+            process (*proc, noise (2, (int) (0.5 * rate), 0.5f, 7), block);
+
+        process (*sleeper, silence (2, silentSamples), block);
+        ASSERT_TRUE (sleeper->getEngine().isAsleep()) << s->name << " at " << rate;
+
+        // A whisper far below hearing (-140 dBFS) keeps the other one computing.
+        auto whisper = silence (2, silentSamples);
+
+        for (auto& channel : whisper)
+            for (size_t i = 0; i < channel.size(); ++i)
+                channel[i] = (i & 1) != 0 ? 1.0e-7f : -1.0e-7f;
+
+        process (*waker, whisper, block);
+        ASSERT_FALSE (waker->getEngine().isAsleep()) << s->name << " at " << rate;
+
+        auto input = silence (2, (int) rate);
+        input[0][0] = input[1][0] = 0.5f;
+        const auto a = process (*sleeper, input, block);
+        const auto b = process (*waker, input, block);
+        const auto loudest = peakOf (b, 0, b[0].size());
+        ASSERT_GT (loudest, 1.0e-3f) << s->name;
+
+        float difference = 0.0f;
+
+        for (size_t c = 0; c < a.size(); ++c)
+            for (size_t i = 0; i < a[c].size(); ++i)
+                difference = std::max (difference, std::abs (a[c][i] - b[c][i]));
+
+        EXPECT_LT (difference, 1.0e-4f * loudest) << s->name << " at " << rate;
+    }
+}
