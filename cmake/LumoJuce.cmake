@@ -60,3 +60,11 @@ set_target_properties(lumo_juce PROPERTIES
 # Warnings for our own code.
 add_library(lumo_warnings INTERFACE)
 target_compile_options(lumo_warnings INTERFACE -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+
+# The framework's FLAC reader shifts negative samples left, which C++20
+# defines and every compiler here does as expected, but which the C++17
+# rules the modules are built under call undefined. The check stays on for
+# our own code.
+if(LUMO_SANITIZE)
+    target_compile_options(lumo_juce PRIVATE -fno-sanitize=shift-base)
+endif()
