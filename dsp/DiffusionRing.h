@@ -3,7 +3,7 @@
 #include "Delay.h"
 #include "BlockSilence.h"
 #include "FeedbackLaw.h"
-#include "FrameDelay.h"
+#include "ChannelRunDelay.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
 #include "EndlessLevelRegulator.h"
@@ -89,10 +89,18 @@ public:
         diffusor.setMaximumRingDelay (std::trunc (maximumDelay) + 1.0f);
 
         const auto m1 = maximumDelay + 1.0f;
-        plainDelays.setMaximumDelay ((int) std::trunc (m1));
+        const auto plainMaximum = (int) std::trunc (m1);
+        const auto sweptMaximum = (int) std::trunc ((maximumModulationIntensity + 1.0f) * m1);
+        std::array<int, numChannels> maxima;
+        maxima.fill (plainMaximum);
+
+        for (size_t c = plainDelayCount; c < numChannels; ++c)
+            maxima[c] = std::max (plainMaximum, sweptMaximum + 1); // an interpolated read takes one more
+
+        plainDelays.setMaximumDelays (maxima);
 
         for (auto& delay : modulatedDelays)
-            delay.setMaximumDelay ((int) std::trunc ((maximumModulationIntensity + 1.0f) * m1));
+            delay.limit = sweptMaximum;
     }
 
     /** Sizes the diffusor for ranges up to `maximumRange` samples. Allocates. */
@@ -202,47 +210,36 @@ public:
         const auto regulation = endless ? (SampleType) endlessRegulator.getGain() : SampleType (1);
         double loopPower = 0.0;
 
-        Frame x {};
+        // Runs as long as the loop allows: what a run reads from the ring delays
+        // was written by earlier runs. A fade that reaches zero ends its run
+        // there, so that the new lengths apply from that sample on.
+        size_t done = 0;
+        bool carried = false;
 
-        for (size_t n = 0; n < blockSize; ++n)
+        while (done < blockSize)
         {
-            const auto fade = lengths.next (apply);
-            const auto intensity = loopSettings.nextIntensity();
+            const auto n = std::min (blockSize - done, (size_t) maximumRunLength());
+            const auto first = carried ? (size_t) 1 : (size_t) 0;
+            typename RingChangeFade<SampleType>::Change change;
+            const auto written = first + lengths.nextGains (fades.data() + first, n - first, change);
 
-            // Damping and the new input, all eight channels at once.
-            for (size_t j = 0; j < numChannels; ++j)
-                x[j] = channels[j][n];
+            if (change.due)
+            {
+                const auto zeroAt = written - 1;
 
-            const auto state = SimdFloat8::load (feedbackState.data());
-            const auto damped = damping.processFrame (state);
-            ((damped * SimdFloat8::broadcast (intensity)) + (SimdFloat8::broadcast (SampleType (1) - intensity) * state)
-                + SimdFloat8::load (x.data())).store (x.data());
+                if (zeroAt > 0)
+                    loopPower += processRun (channels, done, (int) zeroAt, regulation, endless);
 
-            std::copy (x.begin(), x.begin() + (long) plainDelayCount, plainFrame.begin());
-            plainDelays.write (plainFrame);
-            std::copy (plainDelays.read(), plainDelays.read() + plainDelayCount, x.begin());
+                applyLengths (change.newDelay, change.newRange, change.delay, change.range);
+                fades[0] = fades[zeroAt];
+                carried = true;
+                done += zeroAt;
+                continue;
+            }
 
-            for (size_t j = plainDelayCount; j < numChannels; ++j)
-                x[j] = modulatedDelays[j - plainDelayCount].processSampleDirect (x[j]);
-
-            diffusor.process (x);
-
-            const auto gain = loopSettings.nextFeedback() * fade * regulation;
-            (SimdFloat8::load (x.data()) * SimdFloat8::broadcast (gain)).store (feedbackState.data());
-
-            for (size_t c = 0; c < numChannels; ++c)
-                channels[c][n] = x[c];
-
-            if (endless)
-                for (size_t c = 0; c < numChannels; ++c)
-                    loopPower += (double) x[c] * (double) x[c];
-
-            // Each LFO recomputes on every second call: one call is dropped, the next one moves the delay.
-            // The sweep stays around the lengths last applied, so new lengths wait for the fade like the others.
-            sineLfo.getNextLFOValue();
-            cosineLfo.getNextLFOValue();
-            modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + sineLfo.getNextLFOValue());
-            modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + cosineLfo.getNextLFOValue());
+            loopPower += processRun (channels, done, (int) n, regulation, endless);
+            carried = false;
+            done += n;
         }
 
         if (endless)
@@ -265,8 +262,8 @@ public:
         sineLfo.skip (2 * numSamples);
         cosineLfo.skip (2 * numSamples);
 
-        modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + sineLfo.value);
-        modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + cosineLfo.value);
+        modulatedDelays[sineDelayIndex - plainDelayCount].set (appliedModulationBase + sineLfo.value);
+        modulatedDelays[cosineDelayIndex - plainDelayCount].set (appliedModulationBase + cosineLfo.value);
     }
 
     /** Silences the ring: delay contents, filter and interpolation states and
@@ -279,10 +276,7 @@ public:
         plainDelays.clear();
 
         for (auto& delay : modulatedDelays)
-        {
-            delay.clear();
-            delay.line->lastOutput = SampleType (0);
-        }
+            delay.lastOutput = SampleType (0);
 
         diffusor.reset();
         feedbackState.fill (SampleType (0));
@@ -317,13 +311,194 @@ public:
     size_t blockSize = 0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
-    FrameDelay<SampleType, plainDelayCount> plainDelays;   // channels 0 to 5, all of the ring delay's length
-    std::array<FractionalDelay<SampleType>, modulatedDelayCount> modulatedDelays; // channels 6 and 7, swept
+    /** Where channels 6 and 7 read their history: a delay of whole samples and a
+        fraction, interpolated by a first-order allpass (Thiran). The fraction is
+        kept in [0.618, 1.618) by borrowing a whole sample where one is
+        available, which keeps the allpass pole well inside the unit circle. */
+    struct SweptTap
+    {
+        /** A real number of samples, kept inside the history (0 to `limit`). */
+        void set (float samples) noexcept
+        {
+            // The usual case, as the modulation sets it on every sample: well
+            // inside the history, where the whole part is the truncation.
+            if (samples >= 1.0f && samples < (float) limit)
+            {
+                const auto n = (int) samples;
+                delay = { n, samples - (float) n };
+            }
+            else
+            {
+                const auto whole = floorOf (samples);
+                auto n = std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0;
+
+                if (n < 1 || n > limit)
+                    n = std::max (std::min (limit, n), 0);
+
+                delay = { n, std::isfinite (whole) ? samples - whole : 0.0f };
+            }
+
+            auto stored = delay;
+
+            if (stored.fraction < 0.618f && stored.samples > 0)
+                stored = { stored.samples - 1, stored.fraction + 1.0f };
+
+            readDelay = stored.samples;
+            interpolates = stored.fraction != 0.0f;
+            alpha = (1.0f - stored.fraction) / (1.0f + stored.fraction);
+        }
+
+        DelayValue delay;      // as set
+        int readDelay = 0;     // the whole samples read, after borrowing
+        bool interpolates = false;
+        float alpha = 0.0f;
+        SampleType lastOutput = 0;
+        int limit = 0;
+    };
+
+    ChannelRunDelay<numChannels> plainDelays;   // the histories of all eight channels; channels 0 to 5 read them at the ring delay
+    std::array<SweptTap, modulatedDelayCount> modulatedDelays; // channels 6 and 7, swept
     DiffusorStep<SampleType, (int) numChannels> diffusor;
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::sine> sineLfo;
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::cosine> cosineLfo;
 
 private:
+    static constexpr int maximumRun = ChannelRunDelay<numChannels>::maximumRun;
+    using Run = std::array<std::array<SampleType, (size_t) maximumRun>, numChannels>;
+
+    /** A run may be as long as the shortest ring delay: the plain one, or the
+        swept ones at the bottom of their swing (less the sample an interpolated
+        read takes and the one borrowed). */
+    int maximumRunLength() const noexcept
+    {
+        const auto swing = std::max (sineLfo.depth, cosineLfo.depth) * 0.5f;
+        const auto sweptLowest = (int) std::floor (appliedModulationBase - swing) - 2;
+        return std::clamp (std::min (plainDelays.getDelay(), sweptLowest), 1, maximumRun);
+    }
+
+    /** `n` samples from `offset` on; returns the loop's power (the sum of the
+        squared outputs) when `endless`.
+
+        The ring delays' runs come out of the histories, the diffusor mixes
+        them into the output, and the output, scaled, is damped frame by frame
+        (the filter's state runs through time, eight channels at once) to
+        become, with the input added, what enters the histories. */
+    double processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n,
+                       SampleType regulation, bool endless) noexcept
+    {
+        std::array<SampleType*, numChannels> in {}, delayed {}, mixed {};
+
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            in[c] = channels[c] + offset;
+            delayed[c] = ringOut[c].data();
+            mixed[c] = diffused[c].data();
+        }
+
+        for (size_t c = 0; c < plainDelayCount; ++c)
+            plainDelays.read (c, plainDelays.getDelay(), delayed[c], n);
+
+        readSweptDelays (delayed, n);
+
+        diffusor.processRun (delayed.data(), mixed.data(), n);
+
+        loopSettings.nextFeedbacks (gains.data(), (size_t) n);
+
+        for (int k = 0; k < n; ++k)
+            gains[(size_t) k] = gains[(size_t) k] * fades[(size_t) k] * regulation;
+
+        double power = 0.0;
+
+        if (endless)
+            for (size_t c = 0; c < numChannels; ++c)
+                for (int k = 0; k < n; ++k)
+                    power += (double) mixed[c][k] * (double) mixed[c][k];
+
+        // The scaled output, one sample late: it enters the loop on the next sample.
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            delayed[c][0] = feedbackState[c];
+
+            for (int k = 0; k + 1 < n; ++k)
+                delayed[c][k + 1] = mixed[c][k] * gains[(size_t) k];
+
+            feedbackState[c] = mixed[c][n - 1] * gains[(size_t) n - 1];
+        }
+
+        framesFromChannels (delayed.data(), frames.data(), n);
+        loopSettings.nextIntensities (intensities.data(), (size_t) n);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const auto intensity = intensities[(size_t) k];
+            const auto state = SimdFloat8::load (frames.data() + 8 * k);
+            ((damping.processFrame (state) * SimdFloat8::broadcast (intensity)) + (SimdFloat8::broadcast (SampleType (1) - intensity) * state))
+                .store (frames.data() + 8 * k);
+        }
+
+        channelsFromFrames (frames.data(), delayed.data(), n);
+
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                delayed[c][k] += in[c][k];
+                in[c][k] = mixed[c][k];
+            }
+
+            plainDelays.write (c, delayed[c], n);
+        }
+
+        plainDelays.advance (n);
+        return power;
+    }
+
+    /** Channels 6 and 7 through their swept taps, sample by sample: the
+        allpass runs through time, and after every sample the LFOs move the
+        taps on for the next one. */
+    void readSweptDelays (const std::array<SampleType*, numChannels>& delayed, int n) noexcept
+    {
+        auto& cosineTap = modulatedDelays[cosineDelayIndex - plainDelayCount];
+        auto& sineTap = modulatedDelays[sineDelayIndex - plainDelayCount];
+
+        const auto read = [this, n] (SweptTap& tap, size_t c, int k) noexcept
+        {
+            const auto* data = plainDelays.data (c);
+            const auto length = plainDelays.length (c);
+            auto i1 = plainDelays.position (c) + k - tap.readDelay;
+
+            if (i1 < 0)
+                i1 += length;
+
+            auto i2 = i1 - 1;
+
+            if (i2 < 0)
+                i2 += length;
+
+            auto y = data[i1];
+
+            if (tap.interpolates)
+                y = (y - tap.lastOutput) * tap.alpha + data[i2];
+
+            tap.lastOutput = y;
+            juce::ignoreUnused (n);
+            return y;
+        };
+
+        for (int k = 0; k < n; ++k)
+        {
+            delayed[cosineDelayIndex][k] = read (cosineTap, cosineDelayIndex, k);
+            delayed[sineDelayIndex][k] = read (sineTap, sineDelayIndex, k);
+
+            // Each LFO recomputes on every second call: one call is dropped, the next one moves the delay.
+            // The sweep stays around the lengths last applied, so new lengths wait for the fade like the others.
+            sineLfo.getNextLFOValue();
+            cosineLfo.getNextLFOValue();
+            sineTap.set (appliedModulationBase + sineLfo.getNextLFOValue());
+            cosineTap.set (appliedModulationBase + cosineLfo.getNextLFOValue());
+        }
+    }
+
     /** The loop length follows a new ring delay at once (the mean of the eight
         equal ring delays), so that the feedback keeps the decay time. */
     void setRequestedRingDelay (float samples) noexcept
@@ -378,8 +553,8 @@ private:
         updateLfoDepths();
 
         appliedModulationBase = d;
-        modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamples (appliedModulationBase + sineLfo.value);
-        modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamples (appliedModulationBase + cosineLfo.value);
+        modulatedDelays[sineDelayIndex - plainDelayCount].set (appliedModulationBase + sineLfo.value);
+        modulatedDelays[cosineDelayIndex - plainDelayCount].set (appliedModulationBase + cosineLfo.value);
     }
 
     /** Runs when the feedback has faded out completely, or at the start of a
@@ -433,8 +608,13 @@ private:
     float appliedModulationBase = 0.0f;
 
     Frame feedbackState {};
-    typename FrameDelay<SampleType, plainDelayCount>::Frame plainFrame {};
     RingChangeFade<SampleType> lengths;
     LoopSettingsRamp<SampleType> loopSettings;
     EndlessLevelRegulator endlessRegulator;
+
+    // Working space of one run.
+    alignas (16) Run ringOut {};
+    alignas (16) Run diffused {};
+    alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> frames {};
+    std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelRunDelay.h"
 #include "RandomSource.h"
 #include "SimdFloat4.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 /** The mixing stage of the reverb rings: every channel is delayed by its own
@@ -22,6 +24,7 @@ template <typename SampleType, int numChannels>
 class DiffusorStep
 {
     static_assert (numChannels == 8, "the Hadamard mix is written out for eight channels");
+    static_assert (std::is_same_v<SampleType, float>, "the runs are mixed four floats at a time");
 
 public:
     using Frame = std::array<SampleType, (size_t) numChannels>;
@@ -53,8 +56,10 @@ public:
     {
         polarityFlips = flips;
 
+        // The scale times a sign of 1 or -1 is exact, so scaling by it is the
+        // mix's scale followed by the sign.
         for (size_t i = 0; i < (size_t) numChannels; ++i)
-            signs[i] = flips[i] ? SampleType (-1) : SampleType (1);
+            signedScale[i] = flips[i] ? -hadamardScale : hadamardScale;
     }
 
     /** Sizes the delays for the largest delay that `maximumDelayRange` and
@@ -125,28 +130,93 @@ public:
         fitDelayTimes();
     }
 
-    /** One sample of every channel, in place. Each channel reads its delayed
-        sample before the new one is written, so it is `delayTimes` + 1 samples late. */
+    /** The longest run `processRun` takes at once. */
+    static constexpr int maximumRun = ChannelRunDelay<(size_t) numChannels>::maximumRun;
+
+    /** One sample of every channel, in place. Each channel is `delayTimes` + 1 samples late. */
     void process (Frame& x) noexcept
     {
-        auto* base = buffer.data();
-        Frame y;
+        std::array<SampleType*, (size_t) numChannels> channels;
+
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            channels[i] = x.data() + i;
+
+        processRun (channels.data(), channels.data(), 1);
+    }
+
+    /** `n` samples (at most `maximumRun`) of every channel: `input[c]` is delayed
+        by `delayTimes[c]` + 1 samples, the eight delayed runs are mixed and signed
+        into `output[c]` (which may be the input). The same sums as `process`. */
+    void processRun (const SampleType* const* input, SampleType* const* output, int n) noexcept
+    {
+        // The whole run goes in first: a delay shorter than the run reads part of it back.
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            history.write (i, input[i], n);
+
+        std::array<const SampleType*, (size_t) numChannels> delayed;
 
         for (size_t i = 0; i < (size_t) numChannels; ++i)
         {
-            auto frame = writeFrame + delayTimes[i];
-
-            if (frame >= numFrames)
-                frame -= numFrames;
-
-            y[i] = base[(size_t) frame * (size_t) numChannels + i];
+            history.read (i, delayTimes[i] + 1, delayedRun[i].data(), n);
+            delayed[i] = delayedRun[i].data();
         }
 
-        writeFrame = (writeFrame == 0 ? numFrames : writeFrame) - 1;
-        std::copy (x.begin(), x.end(), base + (size_t) writeFrame * (size_t) numChannels);
+        history.advance (n);
+        mixRun (delayed.data(), output, n, signedScale.data());
+    }
 
-        // Mixed, then inverted where the signs say (a product with -1 or 1 is exact).
-        (hadamard8 (SimdFloat8::load (y.data()), hadamardScale) * SimdFloat8::load (signs.data())).store (x.data());
+    /** The Hadamard mix of `n` samples per channel, each output scaled by `scales[c]`
+        (the matrix's scale with its sign): three stages of butterflies on whole runs,
+        four samples at a time, the same sums as `hadamard8` on each frame. */
+    static void mixRun (const SampleType* const* y, SampleType* const* out, int n, const SampleType* scales) noexcept
+    {
+        int k = 0;
+
+        std::array<SimdFloat4, (size_t) numChannels> s;
+
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            s[i] = SimdFloat4::broadcast (scales[i]);
+
+        for (; k + 4 <= n; k += 4)
+        {
+            const auto x0 = SimdFloat4::load (y[0] + k), x1 = SimdFloat4::load (y[1] + k);
+            const auto x2 = SimdFloat4::load (y[2] + k), x3 = SimdFloat4::load (y[3] + k);
+            const auto x4 = SimdFloat4::load (y[4] + k), x5 = SimdFloat4::load (y[5] + k);
+            const auto x6 = SimdFloat4::load (y[6] + k), x7 = SimdFloat4::load (y[7] + k);
+
+            const auto a0 = x0 + x1, b0 = x0 - x1, a1 = x2 + x3, b1 = x2 - x3;
+            const auto a2 = x4 + x5, b2 = x4 - x5, a3 = x6 + x7, b3 = x6 - x7;
+            const auto u = a0 + a1, v = a2 + a3, p = a0 - a1, q = a2 - a3;
+            const auto st = b0 + b1, t = b2 + b3, m = b0 - b1, nn = b2 - b3;
+
+            ((u + v) * s[0]).store (out[0] + k);
+            ((st + t) * s[1]).store (out[1] + k);
+            ((p + q) * s[2]).store (out[2] + k);
+            ((m + nn) * s[3]).store (out[3] + k);
+            ((u - v) * s[4]).store (out[4] + k);
+            ((st - t) * s[5]).store (out[5] + k);
+            ((p - q) * s[6]).store (out[6] + k);
+            ((m - nn) * s[7]).store (out[7] + k);
+        }
+
+        for (; k < n; ++k)
+        {
+            const auto a0 = y[0][k] + y[1][k], b0 = y[0][k] - y[1][k];
+            const auto a1 = y[2][k] + y[3][k], b1 = y[2][k] - y[3][k];
+            const auto a2 = y[4][k] + y[5][k], b2 = y[4][k] - y[5][k];
+            const auto a3 = y[6][k] + y[7][k], b3 = y[6][k] - y[7][k];
+            const auto u = a0 + a1, v = a2 + a3, p = a0 - a1, q = a2 - a3;
+            const auto st = b0 + b1, t = b2 + b3, m = b0 - b1, nn = b2 - b3;
+
+            out[0][k] = (u + v) * scales[0];
+            out[1][k] = (st + t) * scales[1];
+            out[2][k] = (p + q) * scales[2];
+            out[3][k] = (m + nn) * scales[3];
+            out[4][k] = (u - v) * scales[4];
+            out[5][k] = (st - t) * scales[5];
+            out[6][k] = (p - q) * scales[6];
+            out[7][k] = (m - nn) * scales[7];
+        }
     }
 
     /** The Sylvester-ordered Hadamard matrix of order 8, scaled to be orthonormal,
@@ -171,10 +241,7 @@ public:
         x[7] = (m - n) * hadamardScale;
     }
 
-    void reset() noexcept
-    {
-        std::fill (buffer.begin(), buffer.end(), SampleType (0));
-    }
+    void reset() noexcept { history.clear(); }
 
     int delayRange = 16;
     int maximumDelayRange = 32;
@@ -186,22 +253,25 @@ public:
     float spreadFactor = 0.04f;
 
 private:
-    std::array<SampleType, (size_t) numChannels> signs { 1, 1, 1, 1, 1, 1, 1, 1 };
+    std::array<SampleType, (size_t) numChannels> signedScale { hadamardScale, hadamardScale, hadamardScale, hadamardScale,
+                                                               hadamardScale, hadamardScale, hadamardScale, hadamardScale };
 
-    /** The channels' delays in frames of all eight channels, with one write position. */
-    std::vector<SampleType> buffer;
+    /** Each channel's delay as a history of its own, read and written in runs. */
+    ChannelRunDelay<(size_t) numChannels> history;
     int numFrames = 0;
-    int writeFrame = 0;
 
-    /** A new length clears the delays (allocates when it grows). */
+    /** The delayed runs, before they are mixed. */
+    alignas (16) std::array<std::array<SampleType, (size_t) maximumRun>, (size_t) numChannels> delayedRun {};
+
+    /** A new length clears the delays (allocates when it grows). Every channel
+        holds delays up to the longest any channel is sized for. */
     void resizeFrames (int frames)
     {
         if (frames == numFrames)
             return;
 
         numFrames = frames;
-        buffer.assign ((size_t) frames * (size_t) numChannels, SampleType (0));
-        writeFrame = 0;
+        history.setMaximumDelay (frames);
     }
 
     /** A delay beyond the sized maximum grows the buffer, as the owners size them in advance. */
