@@ -1,9 +1,10 @@
 #pragma once
 
+#include "SimdFloat4.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 /** The histories of several channels, each one contiguous circular buffer
@@ -76,10 +77,26 @@ public:
 
         const auto* data = buffer.data() + offsets[c];
         const auto first = std::min (n, length - start);
-        std::memcpy (destination, data + start, (size_t) first * sizeof (float));
+        copyRun (destination, data + start, first);
 
         if (first < n)
-            std::memcpy (destination + first, data, (size_t) (n - first) * sizeof (float));
+            copyRun (destination + first, data, n - first);
+    }
+
+    /** The same `n` samples as `read`, in place where they lie in one piece
+        (the usual case); only a run that wraps is copied into `scratch`. */
+    const float* view (size_t c, int delaySamples, float* scratch, int n) const noexcept
+    {
+        auto start = positions[c] - delaySamples;
+
+        if (start < 0)
+            start += lengths[c];
+
+        if (start + n <= lengths[c])
+            return buffer.data() + offsets[c] + start;
+
+        read (c, delaySamples, scratch, n);
+        return scratch;
     }
 
     /** `n` samples of channel c from `source`, at the write position (which stays where it is). */
@@ -89,10 +106,10 @@ public:
         const auto start = positions[c];
         auto* data = buffer.data() + offsets[c];
         const auto first = std::min (n, length - start);
-        std::memcpy (data + start, source, (size_t) first * sizeof (float));
+        copyRun (data + start, source, first);
 
         if (first < n)
-            std::memcpy (data, source + first, (size_t) (n - first) * sizeof (float));
+            copyRun (data, source + first, n - first);
     }
 
     /** Moves every channel's write position on by `n` samples. */
@@ -112,6 +129,18 @@ public:
     const float* data (size_t c) const noexcept { return buffer.data() + offsets[c]; }
     int length (size_t c) const noexcept { return lengths[c]; }
     int position (size_t c) const noexcept { return positions[c]; }
+
+    /** A short copy, inline: the runs are too short to pay for a library call. */
+    static void copyRun (float* destination, const float* source, int n) noexcept
+    {
+        int k = 0;
+
+        for (; k + 4 <= n; k += 4)
+            SimdFloat4::load (source + k).store (destination + k);
+
+        for (; k < n; ++k)
+            destination[k] = source[k];
+    }
 
 private:
     std::vector<float> buffer;

@@ -386,19 +386,22 @@ private:
     double processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n,
                        SampleType regulation, bool endless) noexcept
     {
-        std::array<SampleType*, numChannels> in {}, delayed {}, mixed {};
+        std::array<SampleType*, numChannels> in {}, late {}, mixed {};
+        std::array<const SampleType*, numChannels> delayed {};
 
         for (size_t c = 0; c < numChannels; ++c)
         {
             in[c] = channels[c] + offset;
-            delayed[c] = ringOut[c].data();
+            late[c] = ringOut[c].data();
             mixed[c] = diffused[c].data();
         }
 
         for (size_t c = 0; c < plainDelayCount; ++c)
-            plainDelays.read (c, plainDelays.getDelay(), delayed[c], n);
+            delayed[c] = plainDelays.view (c, plainDelays.getDelay(), late[c], n);
 
-        readSweptDelays (delayed, n);
+        readSweptDelays (late, n);
+        delayed[cosineDelayIndex] = late[cosineDelayIndex];
+        delayed[sineDelayIndex] = late[sineDelayIndex];
 
         diffusor.processRun (delayed.data(), mixed.data(), n);
 
@@ -417,36 +420,21 @@ private:
         // The scaled output, one sample late: it enters the loop on the next sample.
         for (size_t c = 0; c < numChannels; ++c)
         {
-            delayed[c][0] = feedbackState[c];
-
-            for (int k = 0; k + 1 < n; ++k)
-                delayed[c][k + 1] = mixed[c][k] * gains[(size_t) k];
-
+            late[c][0] = feedbackState[c];
+            multiplyRun (late[c] + 1, mixed[c], gains.data(), n - 1);
             feedbackState[c] = mixed[c][n - 1] * gains[(size_t) n - 1];
         }
 
-        framesFromChannels (delayed.data(), frames.data(), n);
+        framesFromChannels (late.data(), frames.data(), n);
         loopSettings.nextIntensities (intensities.data(), (size_t) n);
-
-        for (int k = 0; k < n; ++k)
-        {
-            const auto intensity = intensities[(size_t) k];
-            const auto state = SimdFloat8::load (frames.data() + 8 * k);
-            ((damping.processFrame (state) * SimdFloat8::broadcast (intensity)) + (SimdFloat8::broadcast (SampleType (1) - intensity) * state))
-                .store (frames.data() + 8 * k);
-        }
-
-        channelsFromFrames (frames.data(), delayed.data(), n);
+        damping.blendRun (frames.data(), intensities.data(), n);
+        channelsFromFrames (frames.data(), late.data(), n);
 
         for (size_t c = 0; c < numChannels; ++c)
         {
-            for (int k = 0; k < n; ++k)
-            {
-                delayed[c][k] += in[c][k];
-                in[c][k] = mixed[c][k];
-            }
-
-            plainDelays.write (c, delayed[c], n);
+            addRun (late[c], late[c], in[c], n);
+            ChannelRunDelay<numChannels>::copyRun (in[c], mixed[c], n);
+            plainDelays.write (c, late[c], n);
         }
 
         plainDelays.advance (n);
@@ -456,47 +444,85 @@ private:
     /** Channels 6 and 7 through their swept taps, sample by sample: the
         allpass runs through time, and after every sample the LFOs move the
         taps on for the next one. */
-    void readSweptDelays (const std::array<SampleType*, numChannels>& delayed, int n) noexcept
+    void readSweptDelays (const std::array<SampleType*, numChannels>& out, int n) noexcept
     {
         auto& cosineTap = modulatedDelays[cosineDelayIndex - plainDelayCount];
         auto& sineTap = modulatedDelays[sineDelayIndex - plainDelayCount];
 
-        const auto read = [this, n] (SweptTap& tap, size_t c, int k) noexcept
+        // The LFO values of the run: each sets the tap for the sample after its own.
+        sineLfo.nextValuesAtTwoCallsPerSample (sineValues.data(), (size_t) n);
+        cosineLfo.nextValuesAtTwoCallsPerSample (cosineValues.data(), (size_t) n);
+
+        readSwept (cosineTap, cosineDelayIndex, cosineValues.data(), out[cosineDelayIndex], n);
+        readSwept (sineTap, sineDelayIndex, sineValues.data(), out[sineDelayIndex], n);
+    }
+
+    void readSwept (SweptTap& tap, size_t c, const SampleType* lfo, SampleType* out, int n) noexcept
+    {
+        // The taps of the run: the present one, then one per LFO value but the last.
+        readDelays[0] = tap.readDelay;
+        alphas[0] = tap.alpha;
+        interpolating[0] = tap.interpolates;
+
+        auto lowest = appliedModulationBase + lfo[0], highest = lowest;
+
+        for (int k = 1; k < n - 1; ++k)
         {
-            const auto* data = plainDelays.data (c);
-            const auto length = plainDelays.length (c);
-            auto i1 = plainDelays.position (c) + k - tap.readDelay;
+            lowest = std::min (lowest, appliedModulationBase + lfo[k]);
+            highest = std::max (highest, appliedModulationBase + lfo[k]);
+        }
+
+        if (lowest >= 1.0f && highest < (float) tap.limit)
+        {
+            // Well inside the history, as the modulation keeps them: the whole part
+            // is the truncation and a whole sample is always there to borrow, so
+            // the fraction is never 0. SweptTap::set's values, for the run at once.
+            for (int k = 1; k < n; ++k)
+            {
+                const auto samples = appliedModulationBase + lfo[k - 1];
+                const auto whole = (int) samples;
+                auto fraction = samples - (float) whole;
+                const auto borrow = fraction < 0.618f;
+                readDelays[(size_t) k] = borrow ? whole - 1 : whole;
+                fraction = borrow ? fraction + 1.0f : fraction;
+                alphas[(size_t) k] = (1.0f - fraction) / (1.0f + fraction);
+                interpolating[(size_t) k] = true;
+            }
+        }
+        else
+        {
+            for (int k = 1; k < n; ++k)
+            {
+                tap.set (appliedModulationBase + lfo[k - 1]);
+                readDelays[(size_t) k] = tap.readDelay;
+                alphas[(size_t) k] = tap.alpha;
+                interpolating[(size_t) k] = tap.interpolates;
+            }
+        }
+
+        const auto* data = plainDelays.data (c);
+        const auto length = plainDelays.length (c);
+        const auto position = plainDelays.position (c);
+        auto last = tap.lastOutput;
+
+        for (int k = 0; k < n; ++k)
+        {
+            auto i1 = position + k - readDelays[(size_t) k];
 
             if (i1 < 0)
                 i1 += length;
 
-            auto i2 = i1 - 1;
-
-            if (i2 < 0)
-                i2 += length;
-
             auto y = data[i1];
 
-            if (tap.interpolates)
-                y = (y - tap.lastOutput) * tap.alpha + data[i2];
+            if (interpolating[(size_t) k])
+                y = (y - last) * alphas[(size_t) k] + data[i1 == 0 ? length - 1 : i1 - 1];
 
-            tap.lastOutput = y;
-            juce::ignoreUnused (n);
-            return y;
-        };
-
-        for (int k = 0; k < n; ++k)
-        {
-            delayed[cosineDelayIndex][k] = read (cosineTap, cosineDelayIndex, k);
-            delayed[sineDelayIndex][k] = read (sineTap, sineDelayIndex, k);
-
-            // Each LFO recomputes on every second call: one call is dropped, the next one moves the delay.
-            // The sweep stays around the lengths last applied, so new lengths wait for the fade like the others.
-            sineLfo.getNextLFOValue();
-            cosineLfo.getNextLFOValue();
-            sineTap.set (appliedModulationBase + sineLfo.getNextLFOValue());
-            cosineTap.set (appliedModulationBase + cosineLfo.getNextLFOValue());
+            last = y;
+            out[k] = y;
         }
+
+        tap.set (appliedModulationBase + lfo[n - 1]);
+        tap.lastOutput = last;
     }
 
     /** The loop length follows a new ring delay at once (the mean of the eight
@@ -616,5 +642,8 @@ private:
     alignas (16) Run ringOut {};
     alignas (16) Run diffused {};
     alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> frames {};
-    std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {};
+    std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {}, sineValues {}, cosineValues {};
+    std::array<int, (size_t) maximumRun> readDelays {};
+    std::array<float, (size_t) maximumRun> alphas {};
+    std::array<bool, (size_t) maximumRun> interpolating {};
 };

@@ -156,10 +156,7 @@ public:
         std::array<const SampleType*, (size_t) numChannels> delayed;
 
         for (size_t i = 0; i < (size_t) numChannels; ++i)
-        {
-            history.read (i, delayTimes[i] + 1, delayedRun[i].data(), n);
-            delayed[i] = delayedRun[i].data();
-        }
+            delayed[i] = history.view (i, delayTimes[i] + 1, delayedRun[i].data(), n);
 
         history.advance (n);
         mixRun (delayed.data(), output, n, signedScale.data());

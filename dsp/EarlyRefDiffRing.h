@@ -213,46 +213,33 @@ private:
         back into the ring delays. */
     void processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n) noexcept
     {
-        std::array<SampleType*, numChannels> in {}, back {}, mixed {};
+        std::array<SampleType*, numChannels> in {}, mixed {};
+        std::array<const SampleType*, numChannels> back {};
 
         for (size_t c = 0; c < numChannels; ++c)
         {
             in[c] = channels[c] + offset;
-            back[c] = recirculated[c].data();
             mixed[c] = damped[c].data();
-            ringDelays.read (c, ringDelays.getDelay() + 1, back[c], n);
+            back[c] = ringDelays.view (c, ringDelays.getDelay() + 1, recirculated[c].data(), n);
         }
 
         framesFromChannels (back.data(), frames.data(), n);
         loopSettings.nextIntensities (intensities.data(), (size_t) n);
-
-        for (int k = 0; k < n; ++k)
-        {
-            const auto intensity = intensities[(size_t) k];
-            const auto r = SimdFloat8::load (frames.data() + 8 * k);
-            ((damping.processFrame (r) * SimdFloat8::broadcast (intensity)) + (r * SimdFloat8::broadcast (SampleType (1) - intensity)))
-                .store (frames.data() + 8 * k);
-        }
-
+        damping.blendRun (frames.data(), intensities.data(), n);
         channelsFromFrames (frames.data(), mixed.data(), n);
 
         for (size_t c = 0; c < numChannels; ++c)
-            for (int k = 0; k < n; ++k)
-                mixed[c][k] += in[c][k];
+            addRun (mixed[c], mixed[c], in[c], n);
 
         diffusor.processRun (mixed.data(), in.data(), n);
 
         loopSettings.nextFeedbacks (gains.data(), (size_t) n);
-
-        for (int k = 0; k < n; ++k)
-            gains[(size_t) k] *= fades[(size_t) k];
+        multiplyRun (gains.data(), gains.data(), fades.data(), n);
 
         for (size_t c = 0; c < numChannels; ++c)
         {
-            for (int k = 0; k < n; ++k)
-                back[c][k] = in[c][k] * gains[(size_t) k];
-
-            ringDelays.write (c, back[c], n);
+            multiplyRun (mixed[c], in[c], gains.data(), n);
+            ringDelays.write (c, mixed[c], n);
         }
 
         ringDelays.advance (n);

@@ -87,6 +87,30 @@ struct SimdFloat8
     friend SimdFloat8 operator* (SimdFloat8 a, SimdFloat8 b) noexcept { return { a.lo * b.lo, a.hi * b.hi }; }
 };
 
+/** destination[k] = a[k] * b[k] for `n` samples (the destination may be either source). */
+inline void multiplyRun (float* destination, const float* a, const float* b, int n) noexcept
+{
+    int k = 0;
+
+    for (; k + 4 <= n; k += 4)
+        (SimdFloat4::load (a + k) * SimdFloat4::load (b + k)).store (destination + k);
+
+    for (; k < n; ++k)
+        destination[k] = a[k] * b[k];
+}
+
+/** destination[k] = a[k] + b[k] for `n` samples (the destination may be either source). */
+inline void addRun (float* destination, const float* a, const float* b, int n) noexcept
+{
+    int k = 0;
+
+    for (; k + 4 <= n; k += 4)
+        (SimdFloat4::load (a + k) + SimdFloat4::load (b + k)).store (destination + k);
+
+    for (; k < n; ++k)
+        destination[k] = a[k] + b[k];
+}
+
 /** Transposes four registers as the rows of a 4 x 4 matrix. */
 inline void transpose4 (SimdFloat4& a, SimdFloat4& b, SimdFloat4& c, SimdFloat4& d) noexcept
 {

@@ -72,6 +72,46 @@ public:
         return value;
     }
 
+    /** The values of `n` samples at two calls of getNextLFOValue() per sample,
+        each the second call's value (as a ring that drops one call per sample
+        takes them): the same values, with the step worked out once while the
+        rate holds. */
+    void nextValuesAtTwoCallsPerSample (SampleType* values, size_t n) noexcept
+    {
+        if (updateInterval != 2 || oscillatorFrequency.isSmoothing())
+        {
+            for (size_t k = 0; k < n; ++k)
+            {
+                getNextLFOValue();
+                values[k] = getNextLFOValue();
+            }
+
+            return;
+        }
+
+        // At an interval of 2 one of each pair of calls recomputes, whichever
+        // comes first, and the second call returns that value: the countdown
+        // stands where it stood after every pair.
+        const auto increment = juce::MathConstants<SampleType>::twoPi * oscillatorFrequency.getTargetValue() / phaseRate;
+        auto p = phase.phase;
+
+        for (size_t k = 0; k < n; ++k)
+        {
+            const auto last = p;
+            p += increment;
+
+            while (p >= juce::MathConstants<SampleType>::twoPi)
+                p -= juce::MathConstants<SampleType>::twoPi;
+
+            values[k] = (SampleType (0) + table (last - juce::MathConstants<SampleType>::pi)) * depth * SampleType (0.5);
+        }
+
+        phase.phase = p;
+
+        if (n > 0)
+            value = values[n - 1];
+    }
+
     /** The same as `calls` calls of getNextLFOValue() with the results
         unused: the phase moves on as exactly, only the last value is looked up. */
     void skip (size_t calls) noexcept
