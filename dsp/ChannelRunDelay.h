@@ -48,7 +48,7 @@ public:
             lengths[c] = maximumDelays[c] + maximumRun + 3;
             offsets[c] = total;
             positions[c] = 0;
-            total += (size_t) lengths[c];
+            total += (size_t) (lengths[c] + maximumRun); // a run written at the end may run over
         }
 
         buffer.assign (total, 0.0f);
@@ -102,14 +102,24 @@ public:
     /** `n` samples of channel c from `source`, at the write position (which stays where it is). */
     void write (size_t c, const float* source, int n) noexcept
     {
-        const auto length = lengths[c];
-        const auto start = positions[c];
-        auto* data = buffer.data() + offsets[c];
-        const auto first = std::min (n, length - start);
-        copyRun (data + start, source, first);
+        copyRun (runToWrite (c), source, n);
+        finishWrite (c, n);
+    }
 
-        if (first < n)
-            copyRun (data, source + first, n - first);
+    /** Where the next run of channel c is written in place (up to `maximumRun`
+        samples, in one piece); `finishWrite` then moves any part that ran over
+        the end of the history to its start. */
+    float* runToWrite (size_t c) noexcept { return buffer.data() + offsets[c] + positions[c]; }
+
+    void finishWrite (size_t c, int n) noexcept
+    {
+        const auto over = positions[c] + n - lengths[c];
+
+        if (over > 0)
+        {
+            auto* data = buffer.data() + offsets[c];
+            copyRun (data, data + lengths[c], over);
+        }
     }
 
     /** Moves every channel's write position on by `n` samples. */

@@ -386,24 +386,22 @@ private:
     double processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n,
                        SampleType regulation, bool endless) noexcept
     {
-        std::array<SampleType*, numChannels> in {}, late {}, mixed {};
-        std::array<const SampleType*, numChannels> delayed {};
+        std::array<SampleType*, numChannels> in {}, late {}, mixed {}, diffusorIn {};
 
         for (size_t c = 0; c < numChannels; ++c)
         {
             in[c] = channels[c] + offset;
             late[c] = ringOut[c].data();
             mixed[c] = diffused[c].data();
+            diffusorIn[c] = diffusor.inputRun (c);
         }
 
+        // The ring delays' runs go straight into the diffusor's histories.
         for (size_t c = 0; c < plainDelayCount; ++c)
-            delayed[c] = plainDelays.view (c, plainDelays.getDelay(), late[c], n);
+            ChannelRunDelay<numChannels>::copyRun (diffusorIn[c], plainDelays.view (c, plainDelays.getDelay(), late[c], n), n);
 
-        readSweptDelays (late, n);
-        delayed[cosineDelayIndex] = late[cosineDelayIndex];
-        delayed[sineDelayIndex] = late[sineDelayIndex];
-
-        diffusor.processRun (delayed.data(), mixed.data(), n);
+        readSweptDelays (diffusorIn, n);
+        diffusor.mixWrittenRun (mixed.data(), n);
 
         loopSettings.nextFeedbacks (gains.data(), (size_t) n);
 
@@ -428,13 +426,21 @@ private:
         framesFromChannels (late.data(), frames.data(), n);
         loopSettings.nextIntensities (intensities.data(), (size_t) n);
         damping.blendRun (frames.data(), intensities.data(), n);
-        channelsFromFrames (frames.data(), late.data(), n);
+
+        // Damped and blended straight into the histories, where the input is added;
+        // the output takes the input's place.
+        std::array<SampleType*, numChannels> history {};
+
+        for (size_t c = 0; c < numChannels; ++c)
+            history[c] = plainDelays.runToWrite (c);
+
+        channelsFromFrames (frames.data(), history.data(), n);
 
         for (size_t c = 0; c < numChannels; ++c)
         {
-            addRun (late[c], late[c], in[c], n);
+            addRun (history[c], history[c], in[c], n);
             ChannelRunDelay<numChannels>::copyRun (in[c], mixed[c], n);
-            plainDelays.write (c, late[c], n);
+            plainDelays.finishWrite (c, n);
         }
 
         plainDelays.advance (n);
@@ -464,15 +470,10 @@ private:
         alphas[0] = tap.alpha;
         interpolating[0] = tap.interpolates;
 
-        auto lowest = appliedModulationBase + lfo[0], highest = lowest;
+        // An LFO value never exceeds half its depth (a sample of margin covers the sum's rounding).
+        const auto swing = std::max (sineLfo.depth, cosineLfo.depth) * 0.5f + 1.0f;
 
-        for (int k = 1; k < n - 1; ++k)
-        {
-            lowest = std::min (lowest, appliedModulationBase + lfo[k]);
-            highest = std::max (highest, appliedModulationBase + lfo[k]);
-        }
-
-        if (lowest >= 1.0f && highest < (float) tap.limit)
+        if (appliedModulationBase - swing >= 1.0f && appliedModulationBase + swing < (float) tap.limit)
         {
             // Well inside the history, as the modulation keeps them: the whole part
             // is the truncation and a whole sample is always there to borrow, so

@@ -149,9 +149,21 @@ public:
         into `output[c]` (which may be the input). The same sums as `process`. */
     void processRun (const SampleType* const* input, SampleType* const* output, int n) noexcept
     {
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            ChannelRunDelay<(size_t) numChannels>::copyRun (inputRun (i), input[i], n);
+
+        mixWrittenRun (output, n);
+    }
+
+    /** Where the owner writes the next run of channel c's input in place, before `mixWrittenRun`. */
+    SampleType* inputRun (size_t c) noexcept { return history.runToWrite (c); }
+
+    /** `processRun` for an input that the owner has written through `inputRun`. */
+    void mixWrittenRun (SampleType* const* output, int n) noexcept
+    {
         // The whole run goes in first: a delay shorter than the run reads part of it back.
         for (size_t i = 0; i < (size_t) numChannels; ++i)
-            history.write (i, input[i], n);
+            history.finishWrite (i, n);
 
         std::array<const SampleType*, (size_t) numChannels> delayed;
 

@@ -213,33 +213,34 @@ private:
         back into the ring delays. */
     void processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n) noexcept
     {
-        std::array<SampleType*, numChannels> in {}, mixed {};
+        std::array<SampleType*, numChannels> in {}, diffusorIn {};
         std::array<const SampleType*, numChannels> back {};
 
         for (size_t c = 0; c < numChannels; ++c)
         {
             in[c] = channels[c] + offset;
-            mixed[c] = damped[c].data();
+            diffusorIn[c] = diffusor.inputRun (c);
             back[c] = ringDelays.view (c, ringDelays.getDelay() + 1, recirculated[c].data(), n);
         }
 
+        // Damped, blended and added to the input straight into the diffusor's histories.
         framesFromChannels (back.data(), frames.data(), n);
         loopSettings.nextIntensities (intensities.data(), (size_t) n);
         damping.blendRun (frames.data(), intensities.data(), n);
-        channelsFromFrames (frames.data(), mixed.data(), n);
+        channelsFromFrames (frames.data(), diffusorIn.data(), n);
 
         for (size_t c = 0; c < numChannels; ++c)
-            addRun (mixed[c], mixed[c], in[c], n);
+            addRun (diffusorIn[c], diffusorIn[c], in[c], n);
 
-        diffusor.processRun (mixed.data(), in.data(), n);
+        diffusor.mixWrittenRun (in.data(), n);
 
         loopSettings.nextFeedbacks (gains.data(), (size_t) n);
         multiplyRun (gains.data(), gains.data(), fades.data(), n);
 
         for (size_t c = 0; c < numChannels; ++c)
         {
-            multiplyRun (mixed[c], in[c], gains.data(), n);
-            ringDelays.write (c, mixed[c], n);
+            multiplyRun (ringDelays.runToWrite (c), in[c], gains.data(), n);
+            ringDelays.finishWrite (c, n);
         }
 
         ringDelays.advance (n);
@@ -281,7 +282,6 @@ private:
 
     // Working space of one run.
     alignas (16) Run recirculated {};
-    alignas (16) Run damped {};
     alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> frames {};
     std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {};
 };
