@@ -419,8 +419,8 @@ private:
         for (size_t c = 0; c < numChannels; ++c)
         {
             late[c][0] = feedbackState[c];
-            multiplyRun (late[c] + 1, mixed[c], gains.data(), n - 1);
-            feedbackState[c] = mixed[c][n - 1] * gains[(size_t) n - 1];
+            multiplyRun (late[c] + 1, mixed[c], gains.data(), n);
+            feedbackState[c] = late[c][n];
         }
 
         framesFromChannels (late.data(), frames.data(), n);
@@ -473,22 +473,14 @@ private:
         // An LFO value never exceeds half its depth (a sample of margin covers the sum's rounding).
         const auto swing = std::max (sineLfo.depth, cosineLfo.depth) * 0.5f + 1.0f;
 
-        if (appliedModulationBase - swing >= 1.0f && appliedModulationBase + swing < (float) tap.limit)
+        const auto inside = appliedModulationBase - swing >= 1.0f && appliedModulationBase + swing < (float) tap.limit;
+
+        if (inside)
         {
             // Well inside the history, as the modulation keeps them: the whole part
             // is the truncation and a whole sample is always there to borrow, so
             // the fraction is never 0. SweptTap::set's values, for the run at once.
-            for (int k = 1; k < n; ++k)
-            {
-                const auto samples = appliedModulationBase + lfo[k - 1];
-                const auto whole = (int) samples;
-                auto fraction = samples - (float) whole;
-                const auto borrow = fraction < 0.618f;
-                readDelays[(size_t) k] = borrow ? whole - 1 : whole;
-                fraction = borrow ? fraction + 1.0f : fraction;
-                alphas[(size_t) k] = (1.0f - fraction) / (1.0f + fraction);
-                interpolating[(size_t) k] = true;
-            }
+            fastTaps (lfo, n);
         }
         else
         {
@@ -505,8 +497,23 @@ private:
         const auto length = plainDelays.length (c);
         const auto position = plainDelays.position (c);
         auto last = tap.lastOutput;
+        int k = 0;
 
-        for (int k = 0; k < n; ++k)
+        // While neither read of a sample can wrap (the read delays are at most
+        // the limit), the taps read straight from the history.
+        if (inside && interpolating[0] && position - tap.limit - 1 >= 0)
+        {
+            const auto* at = data + position;
+
+            for (; k < n; ++k)
+            {
+                const auto* p = at + k - readDelays[(size_t) k];
+                last = (p[0] - last) * alphas[(size_t) k] + p[-1];
+                out[k] = last;
+            }
+        }
+
+        for (; k < n; ++k)
         {
             auto i1 = position + k - readDelays[(size_t) k];
 
@@ -524,6 +531,47 @@ private:
 
         tap.set (appliedModulationBase + lfo[n - 1]);
         tap.lastOutput = last;
+    }
+
+    /** The taps of samples 1 to n - 1 of a run from the LFO values 0 to n - 2,
+        for values well inside the history: the truncation, the borrowed sample
+        and the allpass coefficient, four samples at a time where SSE2 is there
+        (the same operations, so the same values). */
+    void fastTaps (const SampleType* lfo, int n) noexcept
+    {
+        int k = 1;
+
+       #if LUMO_SIMD_SSE2
+        const auto base = _mm_set1_ps (appliedModulationBase);
+        const auto threshold = _mm_set1_ps (0.618f);
+        const auto one = _mm_set1_ps (1.0f);
+        const auto oneInt = _mm_set1_epi32 (1);
+
+        for (; k + 4 <= n; k += 4)
+        {
+            const auto samples = _mm_add_ps (base, _mm_loadu_ps (lfo + k - 1));
+            const auto whole = _mm_cvttps_epi32 (samples);
+            auto fraction = _mm_sub_ps (samples, _mm_cvtepi32_ps (whole));
+            const auto borrow = _mm_cmplt_ps (fraction, threshold);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (readDelays.data() + k),
+                              _mm_sub_epi32 (whole, _mm_and_si128 (_mm_castps_si128 (borrow), oneInt)));
+            fraction = _mm_add_ps (fraction, _mm_and_ps (borrow, one));
+            _mm_storeu_ps (alphas.data() + k, _mm_div_ps (_mm_sub_ps (one, fraction), _mm_add_ps (one, fraction)));
+        }
+       #endif
+
+        for (; k < n; ++k)
+        {
+            const auto samples = appliedModulationBase + lfo[k - 1];
+            const auto whole = (int) samples;
+            auto fraction = samples - (float) whole;
+            const auto borrow = fraction < 0.618f;
+            readDelays[(size_t) k] = borrow ? whole - 1 : whole;
+            fraction = borrow ? fraction + 1.0f : fraction;
+            alphas[(size_t) k] = (1.0f - fraction) / (1.0f + fraction);
+        }
+
+        std::fill (interpolating.begin() + 1, interpolating.begin() + n, true);
     }
 
     /** The loop length follows a new ring delay at once (the mean of the eight
@@ -640,7 +688,7 @@ private:
     EndlessLevelRegulator endlessRegulator;
 
     // Working space of one run.
-    alignas (16) Run ringOut {};
+    alignas (16) std::array<std::array<SampleType, (size_t) maximumRun + 1>, numChannels> ringOut {}; // one more: the output is kept a sample late
     alignas (16) Run diffused {};
     alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> frames {};
     std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {}, sineValues {}, cosineValues {};
