@@ -2,7 +2,93 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "SimdFloat4.h"
+
 #include <cmath>
+#include <type_traits>
+#include <vector>
+
+/** A function sampled at equal steps and read with linear interpolation:
+    the same table and the same arithmetic as juce::dsp::LookupTableTransform
+    (so the same values to the bit), with the table open to reads of several
+    values at once. */
+template <typename FloatType>
+class WaveTable
+{
+public:
+    /** `numPoints` values of `function` from `minInput` to `maxInput` (allocates). */
+    template <typename Function>
+    void initialise (Function&& function, FloatType minInput, FloatType maxInput, size_t numPoints)
+    {
+        minInputValue = minInput;
+        maxInputValue = maxInput;
+        scaler = FloatType (numPoints - 1) / (maxInput - minInput);
+        offset = -minInput * scaler;
+        values.resize (numPoints + 1);
+
+        for (size_t i = 0; i < numPoints; ++i)
+            values[i] = function (juce::jlimit (minInput, maxInput,
+                                                juce::jmap (FloatType (i), FloatType (0), FloatType (numPoints - 1), minInput, maxInput)));
+
+        // The guard point repeats the last one, so a read at the top end stays inside.
+        values[numPoints] = values[numPoints - 1];
+    }
+
+    /** The interpolated value at `x`, limited to the table's input range. */
+    FloatType operator() (FloatType x) const noexcept
+    {
+        return atIndex (scaler * juce::jlimit (minInputValue, maxInputValue, x) + offset);
+    }
+
+    /** `n` values at once: out[k] = (*this) (x[k]). */
+    void process (const FloatType* x, FloatType* out, size_t n) const noexcept
+    {
+        size_t done = 0;
+
+       #if LUMO_SIMD_SSE2
+        if constexpr (std::is_same_v<FloatType, float>)
+        {
+            done = n - n % 4;
+            const auto lo = _mm_set1_ps (minInputValue), hi = _mm_set1_ps (maxInputValue);
+            const auto scale = _mm_set1_ps (scaler), shift = _mm_set1_ps (offset);
+            alignas (16) int whole[4];
+            alignas (16) float x0[4], x1[4];
+
+            for (size_t k = 0; k < done; k += 4)
+            {
+                const auto limited = _mm_max_ps (lo, _mm_min_ps (hi, _mm_loadu_ps (x + k)));
+                const auto index = _mm_add_ps (_mm_mul_ps (scale, limited), shift);
+                const auto i = _mm_cvttps_epi32 (index);
+                const auto f = _mm_sub_ps (index, _mm_cvtepi32_ps (i));
+                _mm_store_si128 (reinterpret_cast<__m128i*> (whole), i);
+
+                for (int j = 0; j < 4; ++j)
+                {
+                    x0[j] = values[(size_t) whole[j]];
+                    x1[j] = values[(size_t) whole[j] + 1];
+                }
+
+                const auto a = _mm_load_ps (x0);
+                _mm_storeu_ps (out + k, _mm_add_ps (a, _mm_mul_ps (f, _mm_sub_ps (_mm_load_ps (x1), a))));
+            }
+        }
+       #endif
+
+        for (size_t k = done; k < n; ++k)
+            out[k] = (*this) (x[k]);
+    }
+
+private:
+    FloatType atIndex (FloatType index) const noexcept
+    {
+        const auto i = juce::truncatePositiveToUnsignedInt (index);
+        const auto f = index - FloatType (i);
+        return juce::jmap (f, values[i], values[i + 1]);
+    }
+
+    std::vector<FloatType> values;
+    FloatType minInputValue = 0, maxInputValue = 0, scaler = 0, offset = 0;
+};
 
 enum class TrigonometricFunctionTypes
 {
@@ -91,22 +177,25 @@ public:
 
         // At an interval of 2 one of each pair of calls recomputes, whichever
         // comes first, and the second call returns that value: the countdown
-        // stands where it stood after every pair.
+        // stands where it stood after every pair. The phases first, then the
+        // table for all of them at once.
         const auto increment = juce::MathConstants<SampleType>::twoPi * oscillatorFrequency.getTargetValue() / phaseRate;
         auto p = phase.phase;
 
         for (size_t k = 0; k < n; ++k)
         {
-            const auto last = p;
+            values[k] = p - juce::MathConstants<SampleType>::pi;
             p += increment;
 
             while (p >= juce::MathConstants<SampleType>::twoPi)
                 p -= juce::MathConstants<SampleType>::twoPi;
-
-            values[k] = (SampleType (0) + table (last - juce::MathConstants<SampleType>::pi)) * depth * SampleType (0.5);
         }
 
         phase.phase = p;
+        table.process (values, values, n);
+
+        for (size_t k = 0; k < n; ++k)
+            values[k] = (SampleType (0) + values[k]) * depth * SampleType (0.5);
 
         if (n > 0)
             value = values[n - 1];
@@ -183,7 +272,7 @@ private:
         return phase.advance (increment);
     }
 
-    juce::dsp::LookupTableTransform<SampleType> table;
+    WaveTable<SampleType> table;
     juce::dsp::Phase<SampleType> phase;
     juce::SmoothedValue<SampleType> oscillatorFrequency { SampleType (440) };
     SampleType phaseRate = SampleType (48000);

@@ -273,3 +273,72 @@ TEST (DelayLine, AWholeDelayBlockGivesWhatSampleBySampleGives)
         }
     }
 }
+
+TEST (Lfo, TheWaveTableReadsWhatTheFrameworksLookupTableReads)
+{
+    const auto sine = [] (float x) { return std::sin (x + 0.3f); };
+    const auto pi = juce::MathConstants<float>::pi;
+
+    for (const size_t points : { (size_t) 128, (size_t) 9600, (size_t) 19200 })
+    {
+        juce::dsp::LookupTableTransform<float> reference (sine, -pi, pi, points);
+        WaveTable<float> table;
+        table.initialise (sine, -pi, pi, points);
+
+        juce::Random random (points);
+        std::vector<float> x (1001), batch (1001);
+
+        for (auto& v : x)
+            v = (random.nextFloat() * 2.2f - 1.1f) * pi; // beyond both ends too
+
+        x[0] = -pi;
+        x[1] = pi;
+        table.process (x.data(), batch.data(), x.size());
+
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            ASSERT_EQ (table (x[i]), reference (x[i])) << points << " points, x = " << x[i];
+            ASSERT_EQ (batch[i], reference (x[i])) << points << " points, x = " << x[i] << " (in a batch)";
+        }
+    }
+}
+
+TEST (Lfo, ValuesForARunAreThoseOfTwoCallsPerSample)
+{
+    using Lfo = TrigonometricLfo<float, TrigonometricFunctionTypes::cosine>;
+
+    const auto make = [] (Lfo& lfo, int countdown)
+    {
+        lfo.updateInterval = 2;
+        lfo.countdown = countdown;
+        lfo.lookupTableSize = 9600;
+        lfo.depth = 37.0f;
+        lfo.initialize();
+        lfo.prepare ({ 48000.0, 32, 1 });
+        lfo.setFrequency (3.0f);
+    };
+
+    for (const auto countdown : { 1, 2 })
+    {
+        Lfo byCalls, byRuns;
+        make (byCalls, countdown);
+        make (byRuns, countdown);
+
+        std::vector<float> run (32);
+
+        // Long enough for the phase to wrap several times.
+        for (int block = 0; block < 2000; ++block)
+        {
+            byRuns.nextValuesAtTwoCallsPerSample (run.data(), run.size());
+
+            for (size_t k = 0; k < run.size(); ++k)
+            {
+                byCalls.getNextLFOValue();
+                ASSERT_EQ (run[k], byCalls.getNextLFOValue()) << "block " << block << ", sample " << k << ", countdown " << countdown;
+            }
+        }
+
+        EXPECT_EQ (byRuns.value, byCalls.value);
+        EXPECT_EQ (byRuns.countdown, byCalls.countdown);
+    }
+}
