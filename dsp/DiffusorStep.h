@@ -66,15 +66,10 @@ public:
         `maximumRingDelay` allow each channel. Allocates when the buffer grows. */
     void refreshMaximumDelayRangeSize()
     {
-        int frames = 3;
-
         for (int i = 0; i < numChannels; ++i)
-        {
             maximumDelays[(size_t) i] = maximumDelayFor (i);
-            frames = std::max (frames, maximumDelays[(size_t) i] + 2);
-        }
 
-        resizeFrames (frames);
+        resizeHistories();
     }
 
     /** Sizes the lines for diffusor ranges up to `samples`. Allocates when a line grows. */
@@ -267,37 +262,35 @@ private:
 
     /** Each channel's delay as a history of its own, read and written in runs. */
     ChannelRunDelay<(size_t) numChannels> history;
-    int numFrames = 0;
+    std::array<int, (size_t) numChannels> sizedFor {};
 
     /** The delayed runs, before they are mixed. */
     alignas (16) std::array<std::array<SampleType, (size_t) maximumRun>, (size_t) numChannels> delayedRun {};
 
-    /** A new length clears the delays (allocates when it grows). Every channel
-        holds delays up to the longest any channel is sized for. */
-    void resizeFrames (int frames)
+    /** New lengths clear the delays (allocates). Each channel holds the delays
+        up to its own maximum, and the sample beyond. */
+    void resizeHistories()
     {
-        if (frames == numFrames)
+        std::array<int, (size_t) numChannels> lengths;
+
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            lengths[i] = std::max (maximumDelays[i] + 2, 3);
+
+        if (lengths == sizedFor)
             return;
 
-        numFrames = frames;
-        history.setMaximumDelay (frames);
+        sizedFor = lengths;
+        history.setMaximumDelays (lengths);
     }
 
     /** A delay beyond the sized maximum grows the buffer, as the owners size them in advance. */
     void fitDelayTimes()
     {
-        int frames = numFrames;
-
         for (size_t i = 0; i < (size_t) numChannels; ++i)
-        {
             if (delayTimes[i] >= maximumDelays[i])
-            {
                 maximumDelays[i] = delayTimes[i] + 1;
-                frames = std::max (frames, delayTimes[i] + 3);
-            }
-        }
 
-        resizeFrames (frames);
+        resizeHistories();
     }
 
     int maximumDelayFor (int channel) const noexcept
