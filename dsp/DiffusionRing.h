@@ -258,9 +258,18 @@ public:
         if (blockSize == 0 || numSamples == 0)
             return;
 
-        // Processing calls each LFO twice per sample.
-        sineLfo.skip (2 * numSamples);
-        cosineLfo.skip (2 * numSamples);
+        // Processing calls each LFO twice per sample. The two step alike (same
+        // rate, same start), so one of them works the phase out for both.
+        if (cosineLfo.stepsWith (sineLfo))
+        {
+            sineLfo.skip (2 * numSamples);
+            cosineLfo.skipAlongside (sineLfo, 2 * numSamples);
+        }
+        else
+        {
+            sineLfo.skip (2 * numSamples);
+            cosineLfo.skip (2 * numSamples);
+        }
 
         modulatedDelays[sineDelayIndex - plainDelayCount].set (appliedModulationBase + sineLfo.value);
         modulatedDelays[cosineDelayIndex - plainDelayCount].set (appliedModulationBase + cosineLfo.value);
@@ -456,8 +465,19 @@ private:
         auto& sineTap = modulatedDelays[sineDelayIndex - plainDelayCount];
 
         // The LFO values of the run: each sets the tap for the sample after its own.
-        sineLfo.nextValuesAtTwoCallsPerSample (sineValues.data(), (size_t) n);
-        cosineLfo.nextValuesAtTwoCallsPerSample (cosineValues.data(), (size_t) n);
+        if (sineLfo.updateInterval == 2 && cosineLfo.stepsWith (sineLfo))
+        {
+            // The two step alike: one run of phases serves both tables.
+            sineLfo.phasesForRun (lfoInputs.data(), (size_t) n);
+            cosineLfo.followPhaseOf (sineLfo);
+            sineLfo.valuesFromPhases (lfoInputs.data(), sineValues.data(), (size_t) n);
+            cosineLfo.valuesFromPhases (lfoInputs.data(), cosineValues.data(), (size_t) n);
+        }
+        else
+        {
+            sineLfo.nextValuesAtTwoCallsPerSample (sineValues.data(), (size_t) n);
+            cosineLfo.nextValuesAtTwoCallsPerSample (cosineValues.data(), (size_t) n);
+        }
 
         readSwept (cosineTap, cosineDelayIndex, cosineValues.data(), out[cosineDelayIndex], n);
         readSwept (sineTap, sineDelayIndex, sineValues.data(), out[sineDelayIndex], n);
@@ -691,7 +711,7 @@ private:
     alignas (16) std::array<std::array<SampleType, (size_t) maximumRun + 1>, numChannels> ringOut {}; // one more: the output is kept a sample late
     alignas (16) Run diffused {};
     alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> frames {};
-    std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {}, sineValues {}, cosineValues {};
+    std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {}, sineValues {}, cosineValues {}, lfoInputs {};
     std::array<int, (size_t) maximumRun> readDelays {};
     std::array<float, (size_t) maximumRun> alphas {};
     std::array<bool, (size_t) maximumRun> interpolating {};

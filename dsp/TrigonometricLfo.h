@@ -175,30 +175,79 @@ public:
             return;
         }
 
-        // At an interval of 2 one of each pair of calls recomputes, whichever
-        // comes first, and the second call returns that value: the countdown
-        // stands where it stood after every pair. The phases first, then the
-        // table for all of them at once.
+        phasesForRun (values, n);
+        valuesFromPhases (values, values, n);
+    }
+
+    /** True if this oscillator takes the same steps as `other`: the same phase,
+        countdown, interval and rate, neither of them gliding. Two such
+        oscillators (the rings' sine and cosine) need their phase worked out once. */
+    template <typename Other>
+    bool stepsWith (const Other& other) const noexcept
+    {
+        return phase.phase == other.phase.phase && countdown == other.countdown && updateInterval == other.updateInterval
+            && phaseRate == other.phaseRate && ! oscillatorFrequency.isSmoothing() && ! other.oscillatorFrequency.isSmoothing()
+            && oscillatorFrequency.getTargetValue() == other.oscillatorFrequency.getTargetValue();
+    }
+
+    /** For `nextValuesAtTwoCallsPerSample` while the rate holds at an interval
+        of 2: the table inputs (phase - pi) of the next `n` samples, the phase
+        moved on. One of each pair of calls recomputes, whichever comes first,
+        and the second call returns that value: the countdown stands where it
+        stood after every pair. */
+    void phasesForRun (SampleType* inputs, size_t n) noexcept
+    {
         const auto increment = juce::MathConstants<SampleType>::twoPi * oscillatorFrequency.getTargetValue() / phaseRate;
         auto p = phase.phase;
 
         for (size_t k = 0; k < n; ++k)
         {
-            values[k] = p - juce::MathConstants<SampleType>::pi;
+            inputs[k] = p - juce::MathConstants<SampleType>::pi;
             p += increment;
 
-            while (p >= juce::MathConstants<SampleType>::twoPi)
-                p -= juce::MathConstants<SampleType>::twoPi;
+            if (increment < juce::MathConstants<SampleType>::twoPi)
+                p = p >= juce::MathConstants<SampleType>::twoPi ? p - juce::MathConstants<SampleType>::twoPi : p;
+            else
+                while (p >= juce::MathConstants<SampleType>::twoPi)
+                    p -= juce::MathConstants<SampleType>::twoPi;
         }
 
         phase.phase = p;
-        table.process (values, values, n);
+    }
+
+    /** The values for table inputs from `phasesForRun` (this oscillator's own or,
+        for one that `stepsWith` it, the leader's, after `followPhaseOf`). */
+    void valuesFromPhases (const SampleType* inputs, SampleType* values, size_t n) noexcept
+    {
+        table.process (inputs, values, n);
 
         for (size_t k = 0; k < n; ++k)
             values[k] = (SampleType (0) + values[k]) * depth * SampleType (0.5);
 
         if (n > 0)
             value = values[n - 1];
+    }
+
+    /** Takes the phase and countdown of `leader`, which `stepsWith` this one and has moved on alone. */
+    template <typename Other>
+    void followPhaseOf (const Other& leader) noexcept
+    {
+        phase.phase = leader.phase.phase;
+        countdown = leader.countdown;
+    }
+
+    /** `skip` for an oscillator that `stepsWith` `leader`, once the leader has skipped the same calls. */
+    template <typename Other>
+    void skipAlongside (const Other& leader, size_t calls) noexcept
+    {
+        if (calls < (size_t) countdown)
+        {
+            countdown -= (int) calls;
+            return;
+        }
+
+        followPhaseOf (leader);
+        value = (SampleType (0) + table (leader.lastSkippedPhase - juce::MathConstants<SampleType>::pi)) * depth * SampleType (0.5);
     }
 
     /** The same as `calls` calls of getNextLFOValue() with the results
@@ -233,22 +282,37 @@ public:
             const auto increment = juce::MathConstants<SampleType>::twoPi * oscillatorFrequency.getTargetValue() / phaseRate;
             auto p = phase.phase;
 
-            for (size_t i = 0; i < steps; ++i)
+            if (increment < juce::MathConstants<SampleType>::twoPi)
             {
-                lastPhase = p;
-                p += increment;
+                // One step wraps at most once: the wrap without its loop.
+                for (size_t i = 0; i < steps; ++i)
+                {
+                    lastPhase = p;
+                    p += increment;
+                    p = p >= juce::MathConstants<SampleType>::twoPi ? p - juce::MathConstants<SampleType>::twoPi : p;
+                }
+            }
+            else
+            {
+                for (size_t i = 0; i < steps; ++i)
+                {
+                    lastPhase = p;
+                    p += increment;
 
-                while (p >= juce::MathConstants<SampleType>::twoPi)
-                    p -= juce::MathConstants<SampleType>::twoPi;
+                    while (p >= juce::MathConstants<SampleType>::twoPi)
+                        p -= juce::MathConstants<SampleType>::twoPi;
+                }
             }
 
             phase.phase = p;
         }
 
+        lastSkippedPhase = lastPhase;
         value = (SampleType (0) + table (lastPhase - juce::MathConstants<SampleType>::pi)) * depth * SampleType (0.5);
     }
 
     SampleType value = 0;
+    SampleType lastSkippedPhase = 0; // where the last step of the last skip read the table
     SampleType frequency = 3;
     SampleType depth = 2;
     SampleType phaseOffset = 0;
@@ -258,6 +322,9 @@ public:
     double oscillatorSampleRate = 24000.0;
 
 private:
+    template <typename, TrigonometricFunctionTypes>
+    friend class TrigonometricLfo;
+
     /** One step of the table oscillator: the table is read directly, not
         through a type-erased function call. */
     SampleType nextTableValue() noexcept

@@ -342,3 +342,57 @@ TEST (Lfo, ValuesForARunAreThoseOfTwoCallsPerSample)
         EXPECT_EQ (byRuns.countdown, byCalls.countdown);
     }
 }
+
+TEST (Lfo, AnOscillatorThatStepsWithAnotherFollowsItExactly)
+{
+    using Sine = TrigonometricLfo<float, TrigonometricFunctionTypes::sine>;
+    using Cosine = TrigonometricLfo<float, TrigonometricFunctionTypes::cosine>;
+
+    const auto make = [] (auto& lfo)
+    {
+        lfo.updateInterval = 2;
+        lfo.countdown = 2;
+        lfo.lookupTableSize = 9600;
+        lfo.depth = 21.0f;
+        lfo.initialize();
+        lfo.prepare ({ 48000.0, 32, 1 });
+        lfo.setFrequency (2.5f);
+    };
+
+    Sine leader;
+    Cosine alone, follower;
+    make (leader);
+    make (alone);
+    make (follower);
+    ASSERT_TRUE (follower.stepsWith (leader));
+
+    std::vector<float> inputs (32), fromLeader (32), own (32);
+
+    for (int block = 0; block < 3000; ++block)
+    {
+        if (block % 3 == 2)
+        {
+            // Silence skipped: odd counts too, so that the countdown moves.
+            const auto calls = (size_t) (64 + block % 5);
+            leader.skip (calls);
+            alone.skip (calls);
+            follower.skipAlongside (leader, calls);
+            ASSERT_EQ (follower.value, alone.value) << "block " << block;
+            continue;
+        }
+
+        if (! follower.stepsWith (leader))
+        {
+            // An odd skip leaves the countdowns where one call of a pair recomputes: still alike.
+            FAIL() << "the two stopped stepping alike, block " << block;
+        }
+
+        leader.phasesForRun (inputs.data(), inputs.size());
+        follower.followPhaseOf (leader);
+        follower.valuesFromPhases (inputs.data(), fromLeader.data(), inputs.size());
+        alone.nextValuesAtTwoCallsPerSample (own.data(), own.size());
+
+        for (size_t k = 0; k < own.size(); ++k)
+            ASSERT_EQ (fromLeader[k], own[k]) << "block " << block << ", sample " << k;
+    }
+}
