@@ -519,11 +519,17 @@ private:
         auto last = tap.lastOutput;
         int k = 0;
 
-        // While neither read of a sample can wrap (the read delays are at most
-        // the limit), the taps read straight from the history.
-        if (inside && interpolating[0] && position - tap.limit - 1 >= 0)
+        // Unless the run's reads straddle the start of the history (a run or two
+        // per pass through it), they all lie in one piece, either before the
+        // write position or, wrapped, at the end of the history: the taps read
+        // straight from it. The bounds are the swing's, with a sample to spare.
+        const auto longest = (int) (appliedModulationBase + swing) + 1;
+        const auto shortest = (int) (appliedModulationBase - swing) - 2;
+        const auto inOnePiece = position - longest - 1 >= 0 || position + n - 1 - shortest < 0;
+
+        if (inside && interpolating[0] && inOnePiece)
         {
-            const auto* at = data + position;
+            const auto* at = data + position + (position - longest - 1 >= 0 ? 0 : length);
 
             for (; k < n; ++k)
             {
