@@ -12,8 +12,9 @@
     samples per channel (a copy of one or two pieces) instead of one sample
     at a time.
 
-    A run is written at the write position without moving it; `advance` moves
-    every channel on once all of them are written. A read `delay` samples back
+    A run is written in place at the write position (`runToWrite`, then
+    `finishWrite`) without moving it; `advance` moves every channel on once all
+    of them are written. A read `delay` samples back
     starts at the sample written `delay` samples before the write position:
     with `delay` at least the run's length it reads only what earlier runs
     wrote, with less it reads into the run just written.
@@ -62,7 +63,6 @@ public:
     }
 
     int getDelay() const noexcept { return delay; }
-    int getMaximumDelay (size_t c) const noexcept { return maximumDelays[c]; }
 
     void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
 
@@ -97,13 +97,6 @@ public:
 
         read (c, delaySamples, scratch, n);
         return scratch;
-    }
-
-    /** `n` samples of channel c from `source`, at the write position (which stays where it is). */
-    void write (size_t c, const float* source, int n) noexcept
-    {
-        copyRun (runToWrite (c), source, n);
-        finishWrite (c, n);
     }
 
     /** Where the next run of channel c is written in place (up to `maximumRun`

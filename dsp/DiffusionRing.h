@@ -381,7 +381,12 @@ private:
     int maximumRunLength() const noexcept
     {
         const auto swing = std::max (sineLfo.depth, cosineLfo.depth) * 0.5f;
-        const auto sweptLowest = (int) std::floor (appliedModulationBase - swing) - 2;
+        auto sweptLowest = (int) std::floor (appliedModulationBase - swing) - 2;
+
+        // The taps of the run's first sample were set before (at another depth, perhaps).
+        for (const auto& tap : modulatedDelays)
+            sweptLowest = std::min (sweptLowest, tap.readDelay);
+
         return std::clamp (std::min (plainDelays.getDelay(), sweptLowest), 1, maximumRun);
     }
 

@@ -69,8 +69,6 @@ public:
     /** The next `n` damping intensities, as `n` calls of nextIntensity() give them. */
     void nextIntensities (SampleType* values, size_t n) noexcept { fill (intensity, values, n); }
 
-    bool isIntensityMoving() const noexcept { return intensity.isSmoothing(); }
-
 private:
     template <typename Smoothed>
     static void fill (Smoothed& value, SampleType* values, size_t n) noexcept
