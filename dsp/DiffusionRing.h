@@ -448,11 +448,10 @@ private:
         for (size_t c = 0; c < numChannels; ++c)
             history[c] = plainDelays.runToWrite (c);
 
-        channelsFromFrames (frames.data(), history.data(), n);
+        channelsFromFrames (frames.data(), history.data(), n, in.data());
 
         for (size_t c = 0; c < numChannels; ++c)
         {
-            addRun (history[c], history[c], in[c], n);
             ChannelRunDelay<numChannels>::copyRun (in[c], mixed[c], n);
             plainDelays.finishWrite (c, n);
         }

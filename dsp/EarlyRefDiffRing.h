@@ -227,10 +227,7 @@ private:
         framesFromChannels (back.data(), frames.data(), n);
         loopSettings.nextIntensities (intensities.data(), (size_t) n);
         damping.blendRun (frames.data(), intensities.data(), n);
-        channelsFromFrames (frames.data(), diffusorIn.data(), n);
-
-        for (size_t c = 0; c < numChannels; ++c)
-            addRun (diffusorIn[c], diffusorIn[c], in[c], n);
+        channelsFromFrames (frames.data(), diffusorIn.data(), n, in.data());
 
         diffusor.mixWrittenRun (in.data(), n);
 

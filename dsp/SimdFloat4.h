@@ -153,8 +153,10 @@ inline void framesFromChannels (const float* const* channels, float* frames, int
             frames[8 * k + ch] = channels[ch][k];
 }
 
-/** `n` frames of eight (frame-major) into eight channels of `n` samples each (channel-major). */
-inline void channelsFromFrames (const float* frames, float* const* channels, int n) noexcept
+/** `n` frames of eight (frame-major) into eight channels of `n` samples each
+    (channel-major); with `addends`, each sample plus the matching sample of
+    `addends[channel]` (a separate pass would give the same sums). */
+inline void channelsFromFrames (const float* frames, float* const* channels, int n, const float* const* addends = nullptr) noexcept
 {
     int k = 0;
 
@@ -165,6 +167,15 @@ inline void channelsFromFrames (const float* frames, float* const* channels, int
             auto a = SimdFloat4::load (frames + 8 * k + half), b = SimdFloat4::load (frames + 8 * (k + 1) + half);
             auto c = SimdFloat4::load (frames + 8 * (k + 2) + half), d = SimdFloat4::load (frames + 8 * (k + 3) + half);
             transpose4 (a, b, c, d);
+
+            if (addends != nullptr)
+            {
+                a += SimdFloat4::load (addends[half] + k);
+                b += SimdFloat4::load (addends[half + 1] + k);
+                c += SimdFloat4::load (addends[half + 2] + k);
+                d += SimdFloat4::load (addends[half + 3] + k);
+            }
+
             a.store (channels[half] + k);
             b.store (channels[half + 1] + k);
             c.store (channels[half + 2] + k);
@@ -174,7 +185,7 @@ inline void channelsFromFrames (const float* frames, float* const* channels, int
 
     for (; k < n; ++k)
         for (int ch = 0; ch < 8; ++ch)
-            channels[ch][k] = frames[8 * k + ch];
+            channels[ch][k] = addends != nullptr ? frames[8 * k + ch] + addends[ch][k] : frames[8 * k + ch];
 }
 
 /** The Sylvester-ordered Hadamard matrix of order 8 on one frame, scaled by `scale`,
