@@ -429,17 +429,17 @@ private:
                 for (int k = 0; k < n; ++k)
                     power += (double) mixed[c][k] * (double) mixed[c][k];
 
-        // The scaled output, one sample late: it enters the loop on the next sample.
-        for (size_t c = 0; c < numChannels; ++c)
-        {
-            late[c][0] = feedbackState[c];
-            multiplyRun (late[c] + 1, mixed[c], gains.data(), n);
-            feedbackState[c] = late[c][n];
-        }
+        // The output, scaled, enters the loop one sample late: the frames start
+        // with what the last run left (scaled already), and the run's last frame
+        // waits for the next run.
+        std::copy (feedbackState.begin(), feedbackState.end(), frames.begin());
+        framesFromChannels (mixed.data(), frames.data() + numChannels, n);
+        frameScales[0] = SampleType (1);
+        std::copy (gains.begin(), gains.begin() + n - 1, frameScales.begin() + 1);
+        (SimdFloat8::load (frames.data() + numChannels * (size_t) n) * SimdFloat8::broadcast (gains[(size_t) n - 1])).store (feedbackState.data());
 
-        framesFromChannels (late.data(), frames.data(), n);
         loopSettings.nextIntensities (intensities.data(), (size_t) n);
-        damping.blendRun (frames.data(), intensities.data(), n);
+        damping.blendRun (frames.data(), intensities.data(), frameScales.data(), n);
 
         // Damped and blended straight into the histories, where the input is added;
         // the output takes the input's place.
@@ -718,10 +718,10 @@ private:
     EndlessLevelRegulator endlessRegulator;
 
     // Working space of one run.
-    alignas (16) std::array<std::array<SampleType, (size_t) maximumRun + 1>, numChannels> ringOut {}; // one more: the output is kept a sample late
+    alignas (16) Run ringOut {};
     alignas (16) Run diffused {};
-    alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> frames {};
-    std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {}, sineValues {}, cosineValues {}, lfoInputs {};
+    alignas (16) std::array<SampleType, 8 * ((size_t) maximumRun + 1)> frames {};
+    std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {}, sineValues {}, cosineValues {}, lfoInputs {}, frameScales {};
     std::array<int, (size_t) maximumRun> readDelays {};
     std::array<float, (size_t) maximumRun> alphas {};
     std::array<bool, (size_t) maximumRun> interpolating {};
