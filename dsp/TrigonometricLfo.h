@@ -284,13 +284,24 @@ public:
 
             if (increment < juce::MathConstants<SampleType>::twoPi)
             {
-                // One step wraps at most once: the wrap without its loop.
-                for (size_t i = 0; i < steps; ++i)
+                // One step wraps at most once: the wrap without its loop; only
+                // the last step's starting phase is kept.
+                const auto step = [increment] (SampleType x) noexcept
                 {
-                    lastPhase = p;
-                    p += increment;
-                    p = p >= juce::MathConstants<SampleType>::twoPi ? p - juce::MathConstants<SampleType>::twoPi : p;
-                }
+                    x += increment;
+                    return x >= juce::MathConstants<SampleType>::twoPi ? x - juce::MathConstants<SampleType>::twoPi : x;
+                };
+
+                size_t i = 1;
+
+                for (; i + 2 <= steps; i += 2)
+                    p = step (step (p));
+
+                for (; i < steps; ++i)
+                    p = step (p);
+
+                lastPhase = p;
+                p = step (p);
             }
             else
             {
