@@ -396,3 +396,36 @@ TEST (Lfo, AnOscillatorThatStepsWithAnotherFollowsItExactly)
             ASSERT_EQ (fromLeader[k], own[k]) << "block " << block << ", sample " << k;
     }
 }
+
+TEST (Lfo, SkippingCallsLeavesItWhereMakingThemWould)
+{
+    using Lfo = TrigonometricLfo<float, TrigonometricFunctionTypes::sine>;
+
+    const auto make = [] (Lfo& lfo)
+    {
+        lfo.updateInterval = 2;
+        lfo.lookupTableSize = 9600;
+        lfo.depth = 30.0f;
+        lfo.initialize();
+        lfo.prepare ({ 48000.0, 32, 1 });
+        lfo.setFrequency (7.0f);
+    };
+
+    Lfo called, skipped;
+    make (called);
+    make (skipped);
+
+    // Counts of calls that end on either call of a pair, long enough to wrap the phase.
+    for (const size_t calls : { (size_t) 64, (size_t) 1, (size_t) 7, (size_t) 64, (size_t) 2, (size_t) 5000, (size_t) 3 })
+    {
+        for (size_t i = 0; i < calls; ++i)
+            called.getNextLFOValue();
+
+        skipped.skip (calls);
+        ASSERT_EQ (skipped.value, called.value) << calls << " calls";
+        ASSERT_EQ (skipped.countdown, called.countdown) << calls << " calls";
+    }
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (skipped.getNextLFOValue(), called.getNextLFOValue()) << "call " << i << " after the skips";
+}
