@@ -287,7 +287,7 @@ int main (int argc, char** argv)
     std::printf ("(best of three rounds of %.0f s of noise each)\n\n", seconds);
     std::printf ("%-14s %12s %12s %12s %12s %12s %12s %12s\n", "", "44.1k/64", "44.1k/512", "48k/64", "48k/512", "96k/64", "96k/512", "48k/512 mono");
 
-    std::vector<double> at48k512;
+    std::vector<double> at48k512, at48k64, at96k512;
 
     for (const auto& setup : setups)
     {
@@ -304,6 +304,12 @@ int main (int argc, char** argv)
 
                 if (rate == 48000.0 && block == 512)
                     at48k512.push_back (factor);
+
+                if (rate == 48000.0 && block == 64)
+                    at48k64.push_back (factor);
+
+                if (rate == 96000.0 && block == 512)
+                    at96k512.push_back (factor);
             }
         }
 
@@ -312,15 +318,21 @@ int main (int argc, char** argv)
         std::fflush (stdout);
     }
 
-    // The targets, with the stereo figure at 48 kHz and blocks of 512.
-    std::printf ("\ntargets (48 kHz, blocks of 512, stereo noise):\n");
+    // The targets, with the stereo figure at 48 kHz and blocks of 512, and how
+    // a higher rate and smaller blocks hold up against it.
+    std::printf ("\ntargets (48 kHz, blocks of 512, stereo noise; 96 kHz at least half of it, blocks of 64 at least 80 %% of it):\n");
+
+    const auto verdict = [] (bool met) { return met ? "met" : "missed"; };
 
     for (size_t i = 0; i < std::size (setups); ++i)
     {
         const auto plate = setups[i].algorithm == 2 || setups[i].algorithm < 0;
-        const auto target = plate ? 300.0 : 350.0;
-        std::printf ("  %-14s %4.0fx real time (about %d instructions per stereo sample): %4.0fx, %s\n", setups[i].name, target,
-                     plate ? 1000 : 700, at48k512[i], at48k512[i] >= target ? "met" : "missed");
+        const auto target = plate ? 520.0 : 450.0;
+        std::printf ("  %-14s %4.0fx real time (about %d instructions per stereo sample): %4.0fx, %s;"
+                     " 96k/512 %4.0fx (%3.0f %%), %s; 48k/64 %4.0fx (%3.0f %%), %s\n",
+                     setups[i].name, target, plate ? 400 : 450, at48k512[i], verdict (at48k512[i] >= target),
+                     at96k512[i], 100.0 * at96k512[i] / at48k512[i], verdict (at96k512[i] >= 0.5 * at48k512[i]),
+                     at48k64[i], 100.0 * at48k64[i] / at48k512[i], verdict (at48k64[i] >= 0.8 * at48k512[i]));
     }
 
     std::printf ("  where the time goes: bash scripts/instructions-per-sample.sh build/bench/lumoverb_bench NAME, and\n"

@@ -42,6 +42,36 @@ struct DampingLowPass
         return y;
     }
 
+    /** `n` frames of eight, in place: each frame x becomes its low-passed value
+        times `intensities[k]` plus x times 1 - `intensities[k]`, the state held in
+        registers through the run. The same arithmetic as processFrame. */
+    void blendRun (SampleType* frames, const SampleType* intensities, int n) noexcept
+    {
+        blendRun (frames, intensities, nullptr, n);
+    }
+
+    /** The same, each frame first scaled by `scales[k]` (a product the caller would
+        otherwise have made in a pass of its own). */
+    void blendRun (SampleType* frames, const SampleType* intensities, const SampleType* scales, int n) noexcept
+    {
+        static_assert (numChannels == 8 && std::is_same_v<SampleType, float>, "one frame is eight floats");
+
+        const auto c0 = SimdFloat8::broadcast (b0), c1 = SimdFloat8::broadcast (b1), d1 = SimdFloat8::broadcast (a1);
+        auto z = SimdFloat8::load (state.data());
+
+        for (int k = 0; k < n; ++k)
+        {
+            auto* frame = frames + 8 * k;
+            const auto x = scales != nullptr ? SimdFloat8::load (frame) * SimdFloat8::broadcast (scales[k]) : SimdFloat8::load (frame);
+            const auto y = (c0 * x) + z;
+            z = (c1 * x) - (d1 * y);
+            const auto intensity = intensities[k];
+            ((y * SimdFloat8::broadcast (intensity)) + (SimdFloat8::broadcast (SampleType (1) - intensity) * x)).store (frame);
+        }
+
+        z.store (state.data());
+    }
+
     void reset() noexcept { state.fill (SampleType (0)); }
 
     /** Keeps a decaying state from sinking into denormals between blocks. */

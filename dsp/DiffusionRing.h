@@ -3,7 +3,7 @@
 #include "Delay.h"
 #include "BlockSilence.h"
 #include "FeedbackLaw.h"
-#include "FrameDelay.h"
+#include "ChannelRunDelay.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
 #include "EndlessLevelRegulator.h"
@@ -89,10 +89,18 @@ public:
         diffusor.setMaximumRingDelay (std::trunc (maximumDelay) + 1.0f);
 
         const auto m1 = maximumDelay + 1.0f;
-        plainDelays.setMaximumDelay ((int) std::trunc (m1));
+        const auto plainMaximum = (int) std::trunc (m1);
+        const auto sweptMaximum = (int) std::trunc ((maximumModulationIntensity + 1.0f) * m1);
+        std::array<int, numChannels> maxima;
+        maxima.fill (plainMaximum);
+
+        for (size_t c = plainDelayCount; c < numChannels; ++c)
+            maxima[c] = std::max (plainMaximum, sweptMaximum + 1); // an interpolated read takes one more
+
+        plainDelays.setMaximumDelays (maxima);
 
         for (auto& delay : modulatedDelays)
-            delay.setMaximumDelay ((int) std::trunc ((maximumModulationIntensity + 1.0f) * m1));
+            delay.limit = sweptMaximum;
     }
 
     /** Sizes the diffusor for ranges up to `maximumRange` samples. Allocates. */
@@ -202,47 +210,36 @@ public:
         const auto regulation = endless ? (SampleType) endlessRegulator.getGain() : SampleType (1);
         double loopPower = 0.0;
 
-        Frame x {};
+        // Runs as long as the loop allows: what a run reads from the ring delays
+        // was written by earlier runs. A fade that reaches zero ends its run
+        // there, so that the new lengths apply from that sample on.
+        size_t done = 0;
+        bool carried = false;
 
-        for (size_t n = 0; n < blockSize; ++n)
+        while (done < blockSize)
         {
-            const auto fade = lengths.next (apply);
-            const auto intensity = loopSettings.nextIntensity();
+            const auto n = std::min (blockSize - done, (size_t) maximumRunLength());
+            const auto first = carried ? (size_t) 1 : (size_t) 0;
+            typename RingChangeFade<SampleType>::Change change;
+            const auto written = first + lengths.nextGains (fades.data() + first, n - first, change);
 
-            // Damping and the new input, all eight channels at once.
-            for (size_t j = 0; j < numChannels; ++j)
-                x[j] = channels[j][n];
+            if (change.due)
+            {
+                const auto zeroAt = written - 1;
 
-            const auto state = SimdFloat8::load (feedbackState.data());
-            const auto damped = damping.processFrame (state);
-            ((damped * SimdFloat8::broadcast (intensity)) + (SimdFloat8::broadcast (SampleType (1) - intensity) * state)
-                + SimdFloat8::load (x.data())).store (x.data());
+                if (zeroAt > 0)
+                    loopPower += processRun (channels, done, (int) zeroAt, regulation, endless);
 
-            std::copy (x.begin(), x.begin() + (long) plainDelayCount, plainFrame.begin());
-            plainDelays.write (plainFrame);
-            std::copy (plainDelays.read(), plainDelays.read() + plainDelayCount, x.begin());
+                applyLengths (change.newDelay, change.newRange, change.delay, change.range);
+                fades[0] = fades[zeroAt];
+                carried = true;
+                done += zeroAt;
+                continue;
+            }
 
-            for (size_t j = plainDelayCount; j < numChannels; ++j)
-                x[j] = modulatedDelays[j - plainDelayCount].processSampleDirect (x[j]);
-
-            diffusor.process (x);
-
-            const auto gain = loopSettings.nextFeedback() * fade * regulation;
-            (SimdFloat8::load (x.data()) * SimdFloat8::broadcast (gain)).store (feedbackState.data());
-
-            for (size_t c = 0; c < numChannels; ++c)
-                channels[c][n] = x[c];
-
-            if (endless)
-                for (size_t c = 0; c < numChannels; ++c)
-                    loopPower += (double) x[c] * (double) x[c];
-
-            // Each LFO recomputes on every second call: one call is dropped, the next one moves the delay.
-            // The sweep stays around the lengths last applied, so new lengths wait for the fade like the others.
-            sineLfo.getNextLFOValue();
-            cosineLfo.getNextLFOValue();
-            modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + sineLfo.getNextLFOValue());
-            modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + cosineLfo.getNextLFOValue());
+            loopPower += processRun (channels, done, (int) n, regulation, endless);
+            carried = false;
+            done += n;
         }
 
         if (endless)
@@ -261,12 +258,21 @@ public:
         if (blockSize == 0 || numSamples == 0)
             return;
 
-        // Processing calls each LFO twice per sample.
-        sineLfo.skip (2 * numSamples);
-        cosineLfo.skip (2 * numSamples);
+        // Processing calls each LFO twice per sample. The two step alike (same
+        // rate, same start), so one of them works the phase out for both.
+        if (cosineLfo.stepsWith (sineLfo))
+        {
+            sineLfo.skip (2 * numSamples);
+            cosineLfo.skipAlongside (sineLfo, 2 * numSamples);
+        }
+        else
+        {
+            sineLfo.skip (2 * numSamples);
+            cosineLfo.skip (2 * numSamples);
+        }
 
-        modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + sineLfo.value);
-        modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamplesDirect (appliedModulationBase + cosineLfo.value);
+        modulatedDelays[sineDelayIndex - plainDelayCount].set (appliedModulationBase + sineLfo.value);
+        modulatedDelays[cosineDelayIndex - plainDelayCount].set (appliedModulationBase + cosineLfo.value);
     }
 
     /** Silences the ring: delay contents, filter and interpolation states and
@@ -279,10 +285,7 @@ public:
         plainDelays.clear();
 
         for (auto& delay : modulatedDelays)
-        {
-            delay.clear();
-            delay.line->lastOutput = SampleType (0);
-        }
+            delay.lastOutput = SampleType (0);
 
         diffusor.reset();
         feedbackState.fill (SampleType (0));
@@ -317,13 +320,290 @@ public:
     size_t blockSize = 0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
-    FrameDelay<SampleType, plainDelayCount> plainDelays;   // channels 0 to 5, all of the ring delay's length
-    std::array<FractionalDelay<SampleType>, modulatedDelayCount> modulatedDelays; // channels 6 and 7, swept
+    /** Where channels 6 and 7 read their history: a delay of whole samples and a
+        fraction, interpolated by a first-order allpass (Thiran). The fraction is
+        kept in [0.618, 1.618) by borrowing a whole sample where one is
+        available, which keeps the allpass pole well inside the unit circle. */
+    struct SweptTap
+    {
+        /** A real number of samples, kept inside the history (0 to `limit`). */
+        void set (float samples) noexcept
+        {
+            // The usual case, as the modulation sets it on every sample: well
+            // inside the history, where the whole part is the truncation.
+            if (samples >= 1.0f && samples < (float) limit)
+            {
+                const auto n = (int) samples;
+                delay = { n, samples - (float) n };
+            }
+            else
+            {
+                const auto whole = floorOf (samples);
+                auto n = std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0;
+
+                if (n < 1 || n > limit)
+                    n = std::max (std::min (limit, n), 0);
+
+                delay = { n, std::isfinite (whole) ? samples - whole : 0.0f };
+            }
+
+            auto stored = delay;
+
+            if (stored.fraction < 0.618f && stored.samples > 0)
+                stored = { stored.samples - 1, stored.fraction + 1.0f };
+
+            readDelay = stored.samples;
+            interpolates = stored.fraction != 0.0f;
+            alpha = (1.0f - stored.fraction) / (1.0f + stored.fraction);
+        }
+
+        DelayValue delay;      // as set
+        int readDelay = 0;     // the whole samples read, after borrowing
+        bool interpolates = false;
+        float alpha = 0.0f;
+        SampleType lastOutput = 0;
+        int limit = 0;
+    };
+
+    ChannelRunDelay<numChannels> plainDelays;   // the histories of all eight channels; channels 0 to 5 read them at the ring delay
+    std::array<SweptTap, modulatedDelayCount> modulatedDelays; // channels 6 and 7, swept
     DiffusorStep<SampleType, (int) numChannels> diffusor;
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::sine> sineLfo;
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::cosine> cosineLfo;
 
 private:
+    static constexpr int maximumRun = ChannelRunDelay<numChannels>::maximumRun;
+    using Run = std::array<std::array<SampleType, (size_t) maximumRun>, numChannels>;
+
+    /** A run may be as long as the shortest ring delay: the plain one, or the
+        swept ones at the bottom of their swing (less the sample an interpolated
+        read takes and the one borrowed). */
+    int maximumRunLength() const noexcept
+    {
+        const auto swing = std::max (sineLfo.depth, cosineLfo.depth) * 0.5f;
+        auto sweptLowest = (int) std::floor (appliedModulationBase - swing) - 2;
+
+        // The taps of the run's first sample were set before (at another depth, perhaps).
+        for (const auto& tap : modulatedDelays)
+            sweptLowest = std::min (sweptLowest, tap.readDelay);
+
+        return std::clamp (std::min (plainDelays.getDelay(), sweptLowest), 1, maximumRun);
+    }
+
+    /** `n` samples from `offset` on; returns the loop's power (the sum of the
+        squared outputs) when `endless`.
+
+        The ring delays' runs come out of the histories, the diffusor mixes
+        them into the output, and the output, scaled, is damped frame by frame
+        (the filter's state runs through time, eight channels at once) to
+        become, with the input added, what enters the histories. */
+    double processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n,
+                       SampleType regulation, bool endless) noexcept
+    {
+        std::array<SampleType*, numChannels> in {}, late {}, mixed {}, diffusorIn {};
+
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            in[c] = channels[c] + offset;
+            late[c] = ringOut[c].data();
+            mixed[c] = diffused[c].data();
+            diffusorIn[c] = diffusor.inputRun (c);
+        }
+
+        // The ring delays' runs go straight into the diffusor's histories.
+        for (size_t c = 0; c < plainDelayCount; ++c)
+            ChannelRunDelay<numChannels>::copyRun (diffusorIn[c], plainDelays.view (c, plainDelays.getDelay(), late[c], n), n);
+
+        readSweptDelays (diffusorIn, n);
+        diffusor.mixWrittenRun (mixed.data(), n);
+
+        loopSettings.nextFeedbacks (gains.data(), (size_t) n);
+
+        for (int k = 0; k < n; ++k)
+            gains[(size_t) k] = gains[(size_t) k] * fades[(size_t) k] * regulation;
+
+        double power = 0.0;
+
+        if (endless)
+            for (size_t c = 0; c < numChannels; ++c)
+                for (int k = 0; k < n; ++k)
+                    power += (double) mixed[c][k] * (double) mixed[c][k];
+
+        // The output, scaled, enters the loop one sample late: the frames start
+        // with what the last run left (scaled already), and the run's last frame
+        // waits for the next run.
+        std::copy (feedbackState.begin(), feedbackState.end(), frames.begin());
+        framesFromChannels (mixed.data(), frames.data() + numChannels, n);
+        frameScales[0] = SampleType (1);
+        std::copy (gains.begin(), gains.begin() + n - 1, frameScales.begin() + 1);
+        (SimdFloat8::load (frames.data() + numChannels * (size_t) n) * SimdFloat8::broadcast (gains[(size_t) n - 1])).store (feedbackState.data());
+
+        loopSettings.nextIntensities (intensities.data(), (size_t) n);
+        damping.blendRun (frames.data(), intensities.data(), frameScales.data(), n);
+
+        // Damped and blended straight into the histories, where the input is added;
+        // the output takes the input's place.
+        std::array<SampleType*, numChannels> history {};
+
+        for (size_t c = 0; c < numChannels; ++c)
+            history[c] = plainDelays.runToWrite (c);
+
+        channelsFromFrames (frames.data(), history.data(), n, in.data());
+
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            ChannelRunDelay<numChannels>::copyRun (in[c], mixed[c], n);
+            plainDelays.finishWrite (c, n);
+        }
+
+        plainDelays.advance (n);
+        return power;
+    }
+
+    /** Channels 6 and 7 through their swept taps, sample by sample: the
+        allpass runs through time, and after every sample the LFOs move the
+        taps on for the next one. */
+    void readSweptDelays (const std::array<SampleType*, numChannels>& out, int n) noexcept
+    {
+        auto& cosineTap = modulatedDelays[cosineDelayIndex - plainDelayCount];
+        auto& sineTap = modulatedDelays[sineDelayIndex - plainDelayCount];
+
+        // The LFO values of the run: each sets the tap for the sample after its own.
+        if (sineLfo.updateInterval == 2 && cosineLfo.stepsWith (sineLfo))
+        {
+            // The two step alike: one run of phases serves both tables.
+            sineLfo.phasesForRun (lfoInputs.data(), (size_t) n);
+            cosineLfo.followPhaseOf (sineLfo);
+            sineLfo.valuesFromPhases (lfoInputs.data(), sineValues.data(), (size_t) n);
+            cosineLfo.valuesFromPhases (lfoInputs.data(), cosineValues.data(), (size_t) n);
+        }
+        else
+        {
+            sineLfo.nextValuesAtTwoCallsPerSample (sineValues.data(), (size_t) n);
+            cosineLfo.nextValuesAtTwoCallsPerSample (cosineValues.data(), (size_t) n);
+        }
+
+        readSwept (cosineTap, cosineDelayIndex, cosineValues.data(), out[cosineDelayIndex], n);
+        readSwept (sineTap, sineDelayIndex, sineValues.data(), out[sineDelayIndex], n);
+    }
+
+    void readSwept (SweptTap& tap, size_t c, const SampleType* lfo, SampleType* out, int n) noexcept
+    {
+        // The taps of the run: the present one, then one per LFO value but the last.
+        readDelays[0] = tap.readDelay;
+        alphas[0] = tap.alpha;
+        interpolating[0] = tap.interpolates;
+
+        // An LFO value never exceeds half its depth (a sample of margin covers the sum's rounding).
+        const auto swing = std::max (sineLfo.depth, cosineLfo.depth) * 0.5f + 1.0f;
+
+        const auto inside = appliedModulationBase - swing >= 1.0f && appliedModulationBase + swing < (float) tap.limit;
+
+        if (inside)
+        {
+            // Well inside the history, as the modulation keeps them: the whole part
+            // is the truncation and a whole sample is always there to borrow, so
+            // the fraction is never 0. SweptTap::set's values, for the run at once.
+            fastTaps (lfo, n);
+        }
+        else
+        {
+            for (int k = 1; k < n; ++k)
+            {
+                tap.set (appliedModulationBase + lfo[k - 1]);
+                readDelays[(size_t) k] = tap.readDelay;
+                alphas[(size_t) k] = tap.alpha;
+                interpolating[(size_t) k] = tap.interpolates;
+            }
+        }
+
+        const auto* data = plainDelays.data (c);
+        const auto length = plainDelays.length (c);
+        const auto position = plainDelays.position (c);
+        auto last = tap.lastOutput;
+        int k = 0;
+
+        // Unless the run's reads straddle the start of the history (a run or two
+        // per pass through it), they all lie in one piece, either before the
+        // write position or, wrapped, at the end of the history: the taps read
+        // straight from it. The bounds are the swing's, with a sample to spare.
+        const auto longest = (int) (appliedModulationBase + swing) + 1;
+        const auto shortest = (int) (appliedModulationBase - swing) - 2;
+        const auto inOnePiece = position - longest - 1 >= 0 || position + n - 1 - shortest < 0;
+
+        if (inside && interpolating[0] && inOnePiece)
+        {
+            const auto* at = data + position + (position - longest - 1 >= 0 ? 0 : length);
+
+            for (; k < n; ++k)
+            {
+                const auto* p = at + k - readDelays[(size_t) k];
+                last = (p[0] - last) * alphas[(size_t) k] + p[-1];
+                out[k] = last;
+            }
+        }
+
+        for (; k < n; ++k)
+        {
+            auto i1 = position + k - readDelays[(size_t) k];
+
+            if (i1 < 0)
+                i1 += length;
+
+            auto y = data[i1];
+
+            if (interpolating[(size_t) k])
+                y = (y - last) * alphas[(size_t) k] + data[i1 == 0 ? length - 1 : i1 - 1];
+
+            last = y;
+            out[k] = y;
+        }
+
+        tap.set (appliedModulationBase + lfo[n - 1]);
+        tap.lastOutput = last;
+    }
+
+    /** The taps of samples 1 to n - 1 of a run from the LFO values 0 to n - 2,
+        for values well inside the history: the truncation, the borrowed sample
+        and the allpass coefficient, four samples at a time where SSE2 is there
+        (the same operations, so the same values). */
+    void fastTaps (const SampleType* lfo, int n) noexcept
+    {
+        int k = 1;
+
+       #if LUMO_SIMD_SSE2
+        const auto base = _mm_set1_ps (appliedModulationBase);
+        const auto threshold = _mm_set1_ps (0.618f);
+        const auto one = _mm_set1_ps (1.0f);
+        const auto oneInt = _mm_set1_epi32 (1);
+
+        for (; k + 4 <= n; k += 4)
+        {
+            const auto samples = _mm_add_ps (base, _mm_loadu_ps (lfo + k - 1));
+            const auto whole = _mm_cvttps_epi32 (samples);
+            auto fraction = _mm_sub_ps (samples, _mm_cvtepi32_ps (whole));
+            const auto borrow = _mm_cmplt_ps (fraction, threshold);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (readDelays.data() + k),
+                              _mm_sub_epi32 (whole, _mm_and_si128 (_mm_castps_si128 (borrow), oneInt)));
+            fraction = _mm_add_ps (fraction, _mm_and_ps (borrow, one));
+            _mm_storeu_ps (alphas.data() + k, _mm_div_ps (_mm_sub_ps (one, fraction), _mm_add_ps (one, fraction)));
+        }
+       #endif
+
+        for (; k < n; ++k)
+        {
+            const auto samples = appliedModulationBase + lfo[k - 1];
+            const auto whole = (int) samples;
+            auto fraction = samples - (float) whole;
+            const auto borrow = fraction < 0.618f;
+            readDelays[(size_t) k] = borrow ? whole - 1 : whole;
+            fraction = borrow ? fraction + 1.0f : fraction;
+            alphas[(size_t) k] = (1.0f - fraction) / (1.0f + fraction);
+        }
+
+        std::fill (interpolating.begin() + 1, interpolating.begin() + n, true);
+    }
+
     /** The loop length follows a new ring delay at once (the mean of the eight
         equal ring delays), so that the feedback keeps the decay time. */
     void setRequestedRingDelay (float samples) noexcept
@@ -378,8 +658,8 @@ private:
         updateLfoDepths();
 
         appliedModulationBase = d;
-        modulatedDelays[sineDelayIndex - plainDelayCount].setDelaySamples (appliedModulationBase + sineLfo.value);
-        modulatedDelays[cosineDelayIndex - plainDelayCount].setDelaySamples (appliedModulationBase + cosineLfo.value);
+        modulatedDelays[sineDelayIndex - plainDelayCount].set (appliedModulationBase + sineLfo.value);
+        modulatedDelays[cosineDelayIndex - plainDelayCount].set (appliedModulationBase + cosineLfo.value);
     }
 
     /** Runs when the feedback has faded out completely, or at the start of a
@@ -433,8 +713,16 @@ private:
     float appliedModulationBase = 0.0f;
 
     Frame feedbackState {};
-    typename FrameDelay<SampleType, plainDelayCount>::Frame plainFrame {};
     RingChangeFade<SampleType> lengths;
     LoopSettingsRamp<SampleType> loopSettings;
     EndlessLevelRegulator endlessRegulator;
+
+    // Working space of one run.
+    alignas (16) Run ringOut {};
+    alignas (16) Run diffused {};
+    alignas (16) std::array<SampleType, 8 * ((size_t) maximumRun + 1)> frames {};
+    std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {}, sineValues {}, cosineValues {}, lfoInputs {}, frameScales {};
+    std::array<int, (size_t) maximumRun> readDelays {};
+    std::array<float, (size_t) maximumRun> alphas {};
+    std::array<bool, (size_t) maximumRun> interpolating {};
 };

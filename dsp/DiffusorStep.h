@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelRunDelay.h"
 #include "RandomSource.h"
 #include "SimdFloat4.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 /** The mixing stage of the reverb rings: every channel is delayed by its own
@@ -22,6 +24,7 @@ template <typename SampleType, int numChannels>
 class DiffusorStep
 {
     static_assert (numChannels == 8, "the Hadamard mix is written out for eight channels");
+    static_assert (std::is_same_v<SampleType, float>, "the runs are mixed four floats at a time");
 
 public:
     using Frame = std::array<SampleType, (size_t) numChannels>;
@@ -53,23 +56,20 @@ public:
     {
         polarityFlips = flips;
 
+        // The scale times a sign of 1 or -1 is exact, so scaling by it is the
+        // mix's scale followed by the sign.
         for (size_t i = 0; i < (size_t) numChannels; ++i)
-            signs[i] = flips[i] ? SampleType (-1) : SampleType (1);
+            signedScale[i] = flips[i] ? -hadamardScale : hadamardScale;
     }
 
     /** Sizes the delays for the largest delay that `maximumDelayRange` and
         `maximumRingDelay` allow each channel. Allocates when the buffer grows. */
     void refreshMaximumDelayRangeSize()
     {
-        int frames = 3;
-
         for (int i = 0; i < numChannels; ++i)
-        {
             maximumDelays[(size_t) i] = maximumDelayFor (i);
-            frames = std::max (frames, maximumDelays[(size_t) i] + 2);
-        }
 
-        resizeFrames (frames);
+        resizeHistories();
     }
 
     /** Sizes the lines for diffusor ranges up to `samples`. Allocates when a line grows. */
@@ -125,28 +125,102 @@ public:
         fitDelayTimes();
     }
 
-    /** One sample of every channel, in place. Each channel reads its delayed
-        sample before the new one is written, so it is `delayTimes` + 1 samples late. */
+    /** The longest run `processRun` takes at once. */
+    static constexpr int maximumRun = ChannelRunDelay<(size_t) numChannels>::maximumRun;
+
+    /** One sample of every channel, in place. Each channel is `delayTimes` + 1 samples late. */
     void process (Frame& x) noexcept
     {
-        auto* base = buffer.data();
-        Frame y;
+        std::array<SampleType*, (size_t) numChannels> channels;
 
         for (size_t i = 0; i < (size_t) numChannels; ++i)
+            channels[i] = x.data() + i;
+
+        processRun (channels.data(), channels.data(), 1);
+    }
+
+    /** `n` samples (at most `maximumRun`) of every channel: `input[c]` is delayed
+        by `delayTimes[c]` + 1 samples, the eight delayed runs are mixed and signed
+        into `output[c]` (which may be the input). The same sums as `process`. */
+    void processRun (const SampleType* const* input, SampleType* const* output, int n) noexcept
+    {
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            ChannelRunDelay<(size_t) numChannels>::copyRun (inputRun (i), input[i], n);
+
+        mixWrittenRun (output, n);
+    }
+
+    /** Where the owner writes the next run of channel c's input in place, before `mixWrittenRun`. */
+    SampleType* inputRun (size_t c) noexcept { return history.runToWrite (c); }
+
+    /** `processRun` for an input that the owner has written through `inputRun`. */
+    void mixWrittenRun (SampleType* const* output, int n) noexcept
+    {
+        // The whole run goes in first: a delay shorter than the run reads part of it back.
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            history.finishWrite (i, n);
+
+        std::array<const SampleType*, (size_t) numChannels> delayed;
+
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            delayed[i] = history.view (i, delayTimes[i] + 1, delayedRun[i].data(), n);
+
+        history.advance (n);
+        mixRun (delayed.data(), output, n, signedScale.data());
+    }
+
+    /** The Hadamard mix of `n` samples per channel, each output scaled by `scales[c]`
+        (the matrix's scale with its sign): three stages of butterflies on whole runs,
+        four samples at a time, the same sums as `hadamard8` on each frame. */
+    static void mixRun (const SampleType* const* y, SampleType* const* out, int n, const SampleType* scales) noexcept
+    {
+        int k = 0;
+
+        std::array<SimdFloat4, (size_t) numChannels> s;
+
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            s[i] = SimdFloat4::broadcast (scales[i]);
+
+        for (; k + 4 <= n; k += 4)
         {
-            auto frame = writeFrame + delayTimes[i];
+            const auto x0 = SimdFloat4::load (y[0] + k), x1 = SimdFloat4::load (y[1] + k);
+            const auto x2 = SimdFloat4::load (y[2] + k), x3 = SimdFloat4::load (y[3] + k);
+            const auto x4 = SimdFloat4::load (y[4] + k), x5 = SimdFloat4::load (y[5] + k);
+            const auto x6 = SimdFloat4::load (y[6] + k), x7 = SimdFloat4::load (y[7] + k);
 
-            if (frame >= numFrames)
-                frame -= numFrames;
+            const auto a0 = x0 + x1, b0 = x0 - x1, a1 = x2 + x3, b1 = x2 - x3;
+            const auto a2 = x4 + x5, b2 = x4 - x5, a3 = x6 + x7, b3 = x6 - x7;
+            const auto u = a0 + a1, v = a2 + a3, p = a0 - a1, q = a2 - a3;
+            const auto st = b0 + b1, t = b2 + b3, m = b0 - b1, nn = b2 - b3;
 
-            y[i] = base[(size_t) frame * (size_t) numChannels + i];
+            ((u + v) * s[0]).store (out[0] + k);
+            ((st + t) * s[1]).store (out[1] + k);
+            ((p + q) * s[2]).store (out[2] + k);
+            ((m + nn) * s[3]).store (out[3] + k);
+            ((u - v) * s[4]).store (out[4] + k);
+            ((st - t) * s[5]).store (out[5] + k);
+            ((p - q) * s[6]).store (out[6] + k);
+            ((m - nn) * s[7]).store (out[7] + k);
         }
 
-        writeFrame = (writeFrame == 0 ? numFrames : writeFrame) - 1;
-        std::copy (x.begin(), x.end(), base + (size_t) writeFrame * (size_t) numChannels);
+        for (; k < n; ++k)
+        {
+            const auto a0 = y[0][k] + y[1][k], b0 = y[0][k] - y[1][k];
+            const auto a1 = y[2][k] + y[3][k], b1 = y[2][k] - y[3][k];
+            const auto a2 = y[4][k] + y[5][k], b2 = y[4][k] - y[5][k];
+            const auto a3 = y[6][k] + y[7][k], b3 = y[6][k] - y[7][k];
+            const auto u = a0 + a1, v = a2 + a3, p = a0 - a1, q = a2 - a3;
+            const auto st = b0 + b1, t = b2 + b3, m = b0 - b1, nn = b2 - b3;
 
-        // Mixed, then inverted where the signs say (a product with -1 or 1 is exact).
-        (hadamard8 (SimdFloat8::load (y.data()), hadamardScale) * SimdFloat8::load (signs.data())).store (x.data());
+            out[0][k] = (u + v) * scales[0];
+            out[1][k] = (st + t) * scales[1];
+            out[2][k] = (p + q) * scales[2];
+            out[3][k] = (m + nn) * scales[3];
+            out[4][k] = (u - v) * scales[4];
+            out[5][k] = (st - t) * scales[5];
+            out[6][k] = (p - q) * scales[6];
+            out[7][k] = (m - nn) * scales[7];
+        }
     }
 
     /** The Sylvester-ordered Hadamard matrix of order 8, scaled to be orthonormal,
@@ -171,10 +245,7 @@ public:
         x[7] = (m - n) * hadamardScale;
     }
 
-    void reset() noexcept
-    {
-        std::fill (buffer.begin(), buffer.end(), SampleType (0));
-    }
+    void reset() noexcept { history.clear(); }
 
     int delayRange = 16;
     int maximumDelayRange = 32;
@@ -186,39 +257,40 @@ public:
     float spreadFactor = 0.04f;
 
 private:
-    std::array<SampleType, (size_t) numChannels> signs { 1, 1, 1, 1, 1, 1, 1, 1 };
+    std::array<SampleType, (size_t) numChannels> signedScale { hadamardScale, hadamardScale, hadamardScale, hadamardScale,
+                                                               hadamardScale, hadamardScale, hadamardScale, hadamardScale };
 
-    /** The channels' delays in frames of all eight channels, with one write position. */
-    std::vector<SampleType> buffer;
-    int numFrames = 0;
-    int writeFrame = 0;
+    /** Each channel's delay as a history of its own, read and written in runs. */
+    ChannelRunDelay<(size_t) numChannels> history;
+    std::array<int, (size_t) numChannels> sizedFor {};
 
-    /** A new length clears the delays (allocates when it grows). */
-    void resizeFrames (int frames)
+    /** The delayed runs, before they are mixed. */
+    alignas (16) std::array<std::array<SampleType, (size_t) maximumRun>, (size_t) numChannels> delayedRun {};
+
+    /** New lengths clear the delays (allocates). Each channel holds the delays
+        up to its own maximum, and the sample beyond. */
+    void resizeHistories()
     {
-        if (frames == numFrames)
+        std::array<int, (size_t) numChannels> lengths;
+
+        for (size_t i = 0; i < (size_t) numChannels; ++i)
+            lengths[i] = std::max (maximumDelays[i] + 2, 3);
+
+        if (lengths == sizedFor)
             return;
 
-        numFrames = frames;
-        buffer.assign ((size_t) frames * (size_t) numChannels, SampleType (0));
-        writeFrame = 0;
+        sizedFor = lengths;
+        history.setMaximumDelays (lengths);
     }
 
     /** A delay beyond the sized maximum grows the buffer, as the owners size them in advance. */
     void fitDelayTimes()
     {
-        int frames = numFrames;
-
         for (size_t i = 0; i < (size_t) numChannels; ++i)
-        {
             if (delayTimes[i] >= maximumDelays[i])
-            {
                 maximumDelays[i] = delayTimes[i] + 1;
-                frames = std::max (frames, delayTimes[i] + 3);
-            }
-        }
 
-        resizeFrames (frames);
+        resizeHistories();
     }
 
     int maximumDelayFor (int channel) const noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FrameDelay.h"
 #include "BlockSilence.h"
+#include "ChannelRunDelay.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
 #include "LoopSettingsRamp.h"
@@ -130,30 +130,36 @@ public:
         if (double corner = 0.0; loopSettings.nextCorner (corner))
             applyDampingCorner (corner);
 
-        Frame v {};
+        // Runs as long as the loop allows: what a run reads from the ring delays
+        // was written by earlier runs. A fade that reaches zero ends its run
+        // there, so that the new lengths apply from that sample on.
+        size_t done = 0;
+        bool carried = false;
 
-        for (size_t n = 0; n < blockSize; ++n)
+        while (done < blockSize)
         {
-            const auto fade = lengths.next (apply);
-            const auto intensity = loopSettings.nextIntensity();
+            const auto n = std::min (blockSize - done, (size_t) maximumRunLength());
+            const auto first = carried ? (size_t) 1 : (size_t) 0;
+            typename RingChangeFade<SampleType>::Change change;
+            const auto written = first + lengths.nextGains (fades.data() + first, n - first, change);
 
-            // Damping of what comes back and the new input, all eight channels at once.
-            for (size_t c = 0; c < numChannels; ++c)
-                v[c] = channels[c][n];
+            if (change.due)
+            {
+                const auto zeroAt = written - 1;
 
-            const auto recirculated = SimdFloat8::load (ringDelays.read());
-            const auto damped = damping.processFrame (recirculated);
-            ((damped * SimdFloat8::broadcast (intensity)) + (recirculated * SimdFloat8::broadcast (SampleType (1) - intensity))
-                + SimdFloat8::load (v.data())).store (v.data());
+                if (zeroAt > 0)
+                    processRun (channels, done, (int) zeroAt);
 
-            diffusor.process (v);
+                applyLengths (change.newDelay, change.newRange, change.delay, change.range);
+                fades[0] = fades[zeroAt];
+                carried = true;
+                done += zeroAt;
+                continue;
+            }
 
-            for (size_t c = 0; c < numChannels; ++c)
-                channels[c][n] = v[c];
-
-            const auto gain = loopSettings.nextFeedback() * fade;
-            (SimdFloat8::load (v.data()) * SimdFloat8::broadcast (gain)).store (v.data());
-            ringDelays.write (v);
+            processRun (channels, done, (int) n);
+            carried = false;
+            done += n;
         }
 
         damping.snapToZero();
@@ -190,10 +196,53 @@ public:
     size_t blockSize = 0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
-    FrameDelay<SampleType, numChannels> ringDelays; // all eight ring delays have the same length
+    ChannelRunDelay<numChannels> ringDelays; // all eight ring delays have the same length
     DiffusorStep<SampleType, (int) numChannels> diffusor;
 
 private:
+    static constexpr int maximumRun = ChannelRunDelay<numChannels>::maximumRun;
+    using Run = std::array<std::array<SampleType, (size_t) maximumRun>, numChannels>;
+
+    /** What comes back from the ring delays was written a ring delay and one
+        sample ago, so a run may be that long. */
+    int maximumRunLength() const noexcept { return std::clamp (ringDelays.getDelay() + 1, 1, maximumRun); }
+
+    /** `n` samples from `offset` on: the ring delays' runs are damped frame by
+        frame (the filter's state runs through time, eight channels at once),
+        the input is added, the diffusor mixes, and the output, scaled, goes
+        back into the ring delays. */
+    void processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n) noexcept
+    {
+        std::array<SampleType*, numChannels> in {}, diffusorIn {};
+        std::array<const SampleType*, numChannels> back {};
+
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            in[c] = channels[c] + offset;
+            diffusorIn[c] = diffusor.inputRun (c);
+            back[c] = ringDelays.view (c, ringDelays.getDelay() + 1, recirculated[c].data(), n);
+        }
+
+        // Damped, blended and added to the input straight into the diffusor's histories.
+        framesFromChannels (back.data(), frames.data(), n);
+        loopSettings.nextIntensities (intensities.data(), (size_t) n);
+        damping.blendRun (frames.data(), intensities.data(), n);
+        channelsFromFrames (frames.data(), diffusorIn.data(), n, in.data());
+
+        diffusor.mixWrittenRun (in.data(), n);
+
+        loopSettings.nextFeedbacks (gains.data(), (size_t) n);
+        multiplyRun (gains.data(), gains.data(), fades.data(), n);
+
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            multiplyRun (ringDelays.runToWrite (c), in[c], gains.data(), n);
+            ringDelays.finishWrite (c, n);
+        }
+
+        ringDelays.advance (n);
+    }
+
     /** Every ring delay at `d` samples, at once (new diffusor jitter included).
         The delay is kept inside the buffers, so it never grows them. */
     void applyRingDelay (float d)
@@ -227,4 +276,9 @@ private:
 
     RingChangeFade<SampleType> lengths;
     LoopSettingsRamp<SampleType> loopSettings;
+
+    // Working space of one run.
+    alignas (16) Run recirculated {};
+    alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> frames {};
+    std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {};
 };

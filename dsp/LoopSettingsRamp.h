@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 
 /** Carries a ring's loop settings (feedback gain, damping intensity and damping
@@ -62,7 +63,27 @@ public:
     SampleType nextFeedback() noexcept { return feedback.getNextValue(); }
     SampleType nextIntensity() noexcept { return intensity.getNextValue(); }
 
+    /** The next `n` feedback gains, as `n` calls of nextFeedback() give them. */
+    void nextFeedbacks (SampleType* values, size_t n) noexcept { fill (feedback, values, n); }
+
+    /** The next `n` damping intensities, as `n` calls of nextIntensity() give them. */
+    void nextIntensities (SampleType* values, size_t n) noexcept { fill (intensity, values, n); }
+
 private:
+    template <typename Smoothed>
+    static void fill (Smoothed& value, SampleType* values, size_t n) noexcept
+    {
+        // A held value is its target on every sample.
+        if (! value.isSmoothing())
+        {
+            std::fill (values, values + n, value.getTargetValue());
+            return;
+        }
+
+        for (size_t i = 0; i < n; ++i)
+            values[i] = value.getNextValue();
+    }
+
     juce::SmoothedValue<SampleType, juce::ValueSmoothingTypes::Linear> feedback, intensity;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Multiplicative> corner;
 };

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 
 /** How a reverb ring takes new lengths (its ring delay and its diffusor range)
@@ -84,6 +85,42 @@ public:
         return g;
     }
 
+    /** Lengths that the fade has let through and the ring has still to apply. */
+    struct Change
+    {
+        bool due = false, newDelay = false, newRange = false;
+        float delay = 0.0f, range = 0.0f;
+    };
+
+    /** The fade gains of up to `n` samples, as `next` gives them one by one.
+        Stops at the sample where the fade reaches zero, which is then the last
+        one written: the ring applies `change` before it processes that sample.
+        Returns how many gains were written. */
+    size_t nextGains (SampleType* gains, size_t n, Change& change)
+    {
+        if (! gain.isSmoothing() && gain.getTargetValue() != SampleType (0))
+        {
+            std::fill (gains, gains + n, gain.getTargetValue());
+            return n;
+        }
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            gains[i] = gain.getNextValue();
+
+            if (gains[i] == SampleType (0))
+            {
+                applyRequested ([&change] (bool newDelay, bool newRange, float delay, float range)
+                                {
+                                    change = { true, newDelay, newRange, delay, range };
+                                });
+                return i + 1;
+            }
+        }
+
+        return n;
+    }
+
     /** True while the fade moves: the gain is below 1 or about to be. */
     bool isFading() const noexcept { return gain.isSmoothing(); }
     bool isHoldingSound() const noexcept { return holdsSound; }
@@ -115,7 +152,7 @@ private:
         in: a request that turned out to change nothing must not leave the ring
         switched off. */
     template <typename Apply>
-    void applyRequested (Apply& apply)
+    void applyRequested (Apply&& apply)
     {
         const auto newDelay = ! lumo::approximatelyEqual (applied.delay, requested.delay);
         const auto newRange = ! lumo::approximatelyEqual (applied.range, requested.range);

@@ -87,6 +87,107 @@ struct SimdFloat8
     friend SimdFloat8 operator* (SimdFloat8 a, SimdFloat8 b) noexcept { return { a.lo * b.lo, a.hi * b.hi }; }
 };
 
+/** destination[k] = a[k] * b[k] for `n` samples (the destination may be either source). */
+inline void multiplyRun (float* destination, const float* a, const float* b, int n) noexcept
+{
+    int k = 0;
+
+    for (; k + 4 <= n; k += 4)
+        (SimdFloat4::load (a + k) * SimdFloat4::load (b + k)).store (destination + k);
+
+    for (; k < n; ++k)
+        destination[k] = a[k] * b[k];
+}
+
+/** destination[k] = a[k] + b[k] for `n` samples (the destination may be either source). */
+inline void addRun (float* destination, const float* a, const float* b, int n) noexcept
+{
+    int k = 0;
+
+    for (; k + 4 <= n; k += 4)
+        (SimdFloat4::load (a + k) + SimdFloat4::load (b + k)).store (destination + k);
+
+    for (; k < n; ++k)
+        destination[k] = a[k] + b[k];
+}
+
+/** Transposes four registers as the rows of a 4 x 4 matrix. */
+inline void transpose4 (SimdFloat4& a, SimdFloat4& b, SimdFloat4& c, SimdFloat4& d) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v);
+   #else
+    float m[4][4];
+    a.store (m[0]); b.store (m[1]); c.store (m[2]); d.store (m[3]);
+    float t[4][4];
+
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            t[i][j] = m[j][i];
+
+    a = SimdFloat4::load (t[0]); b = SimdFloat4::load (t[1]); c = SimdFloat4::load (t[2]); d = SimdFloat4::load (t[3]);
+   #endif
+}
+
+/** Eight channels of `n` samples each (channel-major) into `n` frames of eight (frame-major). */
+inline void framesFromChannels (const float* const* channels, float* frames, int n) noexcept
+{
+    int k = 0;
+
+    for (; k + 4 <= n; k += 4)
+    {
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto a = SimdFloat4::load (channels[half] + k), b = SimdFloat4::load (channels[half + 1] + k);
+            auto c = SimdFloat4::load (channels[half + 2] + k), d = SimdFloat4::load (channels[half + 3] + k);
+            transpose4 (a, b, c, d);
+            a.store (frames + 8 * k + half);
+            b.store (frames + 8 * (k + 1) + half);
+            c.store (frames + 8 * (k + 2) + half);
+            d.store (frames + 8 * (k + 3) + half);
+        }
+    }
+
+    for (; k < n; ++k)
+        for (int ch = 0; ch < 8; ++ch)
+            frames[8 * k + ch] = channels[ch][k];
+}
+
+/** `n` frames of eight (frame-major) into eight channels of `n` samples each
+    (channel-major); with `addends`, each sample plus the matching sample of
+    `addends[channel]` (a separate pass would give the same sums). */
+inline void channelsFromFrames (const float* frames, float* const* channels, int n, const float* const* addends = nullptr) noexcept
+{
+    int k = 0;
+
+    for (; k + 4 <= n; k += 4)
+    {
+        for (int half = 0; half < 8; half += 4)
+        {
+            auto a = SimdFloat4::load (frames + 8 * k + half), b = SimdFloat4::load (frames + 8 * (k + 1) + half);
+            auto c = SimdFloat4::load (frames + 8 * (k + 2) + half), d = SimdFloat4::load (frames + 8 * (k + 3) + half);
+            transpose4 (a, b, c, d);
+
+            if (addends != nullptr)
+            {
+                a += SimdFloat4::load (addends[half] + k);
+                b += SimdFloat4::load (addends[half + 1] + k);
+                c += SimdFloat4::load (addends[half + 2] + k);
+                d += SimdFloat4::load (addends[half + 3] + k);
+            }
+
+            a.store (channels[half] + k);
+            b.store (channels[half + 1] + k);
+            c.store (channels[half + 2] + k);
+            d.store (channels[half + 3] + k);
+        }
+    }
+
+    for (; k < n; ++k)
+        for (int ch = 0; ch < 8; ++ch)
+            channels[ch][k] = addends != nullptr ? frames[8 * k + ch] + addends[ch][k] : frames[8 * k + ch];
+}
+
 /** The Sylvester-ordered Hadamard matrix of order 8 on one frame, scaled by `scale`,
     as three stages of butterflies: (x0 +- x1, x2 +- x3, ...), then pairs of
     those, then the two halves. Every output is the same sum of the same terms as

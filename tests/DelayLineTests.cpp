@@ -273,3 +273,159 @@ TEST (DelayLine, AWholeDelayBlockGivesWhatSampleBySampleGives)
         }
     }
 }
+
+TEST (Lfo, TheWaveTableReadsWhatTheFrameworksLookupTableReads)
+{
+    const auto sine = [] (float x) { return std::sin (x + 0.3f); };
+    const auto pi = juce::MathConstants<float>::pi;
+
+    for (const size_t points : { (size_t) 128, (size_t) 9600, (size_t) 19200 })
+    {
+        juce::dsp::LookupTableTransform<float> reference (sine, -pi, pi, points);
+        WaveTable<float> table;
+        table.initialise (sine, -pi, pi, points);
+
+        juce::Random random (points);
+        std::vector<float> x (1001), batch (1001);
+
+        for (auto& v : x)
+            v = (random.nextFloat() * 2.2f - 1.1f) * pi; // beyond both ends too
+
+        x[0] = -pi;
+        x[1] = pi;
+        table.process (x.data(), batch.data(), x.size());
+
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            ASSERT_EQ (table (x[i]), reference (x[i])) << points << " points, x = " << x[i];
+            ASSERT_EQ (batch[i], reference (x[i])) << points << " points, x = " << x[i] << " (in a batch)";
+        }
+    }
+}
+
+TEST (Lfo, ValuesForARunAreThoseOfTwoCallsPerSample)
+{
+    using Lfo = TrigonometricLfo<float, TrigonometricFunctionTypes::cosine>;
+
+    const auto make = [] (Lfo& lfo, int countdown)
+    {
+        lfo.updateInterval = 2;
+        lfo.countdown = countdown;
+        lfo.lookupTableSize = 9600;
+        lfo.depth = 37.0f;
+        lfo.initialize();
+        lfo.prepare ({ 48000.0, 32, 1 });
+        lfo.setFrequency (3.0f);
+    };
+
+    for (const auto countdown : { 1, 2 })
+    {
+        Lfo byCalls, byRuns;
+        make (byCalls, countdown);
+        make (byRuns, countdown);
+
+        std::vector<float> run (32);
+
+        // Long enough for the phase to wrap several times.
+        for (int block = 0; block < 2000; ++block)
+        {
+            byRuns.nextValuesAtTwoCallsPerSample (run.data(), run.size());
+
+            for (size_t k = 0; k < run.size(); ++k)
+            {
+                byCalls.getNextLFOValue();
+                ASSERT_EQ (run[k], byCalls.getNextLFOValue()) << "block " << block << ", sample " << k << ", countdown " << countdown;
+            }
+        }
+
+        EXPECT_EQ (byRuns.value, byCalls.value);
+        EXPECT_EQ (byRuns.countdown, byCalls.countdown);
+    }
+}
+
+TEST (Lfo, AnOscillatorThatStepsWithAnotherFollowsItExactly)
+{
+    using Sine = TrigonometricLfo<float, TrigonometricFunctionTypes::sine>;
+    using Cosine = TrigonometricLfo<float, TrigonometricFunctionTypes::cosine>;
+
+    const auto make = [] (auto& lfo)
+    {
+        lfo.updateInterval = 2;
+        lfo.countdown = 2;
+        lfo.lookupTableSize = 9600;
+        lfo.depth = 21.0f;
+        lfo.initialize();
+        lfo.prepare ({ 48000.0, 32, 1 });
+        lfo.setFrequency (2.5f);
+    };
+
+    Sine leader;
+    Cosine alone, follower;
+    make (leader);
+    make (alone);
+    make (follower);
+    ASSERT_TRUE (follower.stepsWith (leader));
+
+    std::vector<float> inputs (32), fromLeader (32), own (32);
+
+    for (int block = 0; block < 3000; ++block)
+    {
+        if (block % 3 == 2)
+        {
+            // Silence skipped: odd counts too, so that the countdown moves.
+            const auto calls = (size_t) (64 + block % 5);
+            leader.skip (calls);
+            alone.skip (calls);
+            follower.skipAlongside (leader, calls);
+            ASSERT_EQ (follower.value, alone.value) << "block " << block;
+            continue;
+        }
+
+        if (! follower.stepsWith (leader))
+        {
+            // An odd skip leaves the countdowns where one call of a pair recomputes: still alike.
+            FAIL() << "the two stopped stepping alike, block " << block;
+        }
+
+        leader.phasesForRun (inputs.data(), inputs.size());
+        follower.followPhaseOf (leader);
+        follower.valuesFromPhases (inputs.data(), fromLeader.data(), inputs.size());
+        alone.nextValuesAtTwoCallsPerSample (own.data(), own.size());
+
+        for (size_t k = 0; k < own.size(); ++k)
+            ASSERT_EQ (fromLeader[k], own[k]) << "block " << block << ", sample " << k;
+    }
+}
+
+TEST (Lfo, SkippingCallsLeavesItWhereMakingThemWould)
+{
+    using Lfo = TrigonometricLfo<float, TrigonometricFunctionTypes::sine>;
+
+    const auto make = [] (Lfo& lfo)
+    {
+        lfo.updateInterval = 2;
+        lfo.lookupTableSize = 9600;
+        lfo.depth = 30.0f;
+        lfo.initialize();
+        lfo.prepare ({ 48000.0, 32, 1 });
+        lfo.setFrequency (7.0f);
+    };
+
+    Lfo called, skipped;
+    make (called);
+    make (skipped);
+
+    // Counts of calls that end on either call of a pair, long enough to wrap the phase.
+    for (const size_t calls : { (size_t) 64, (size_t) 1, (size_t) 7, (size_t) 64, (size_t) 2, (size_t) 5000, (size_t) 3 })
+    {
+        for (size_t i = 0; i < calls; ++i)
+            called.getNextLFOValue();
+
+        skipped.skip (calls);
+        ASSERT_EQ (skipped.value, called.value) << calls << " calls";
+        ASSERT_EQ (skipped.countdown, called.countdown) << calls << " calls";
+    }
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (skipped.getNextLFOValue(), called.getNextLFOValue()) << "call " << i << " after the skips";
+}

@@ -511,3 +511,82 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     tail.processBlock (view);
     EXPECT_EQ (tail.plainDelays.getDelay(), 500);
 }
+
+//==============================================================================
+/* The rings work in runs of samples; a run of one sample is the plain
+   sample-by-sample order. Both must give the same output to the bit, through
+   a length change (whose fade reaches zero inside a block), a decay and a
+   damping-intensity glide and the swept delays. */
+template <typename Ring>
+std::vector<float> renderInRuns (Ring& ring, size_t samplesPerCall, int numBlocks)
+{
+    juce::Random random (11);
+    std::vector<float> out;
+    Block b;
+
+    for (int n = 0; n < numBlocks; ++n)
+    {
+        for (auto& channel : b.data)
+            for (auto& v : channel)
+                v = random.nextFloat() - 0.5f;
+
+        if (n == 3)
+        {
+            ring.setRingDelay (700.0f);
+            ring.setDiffusorRange (96.0f);
+            ring.setDampingIntensity (0.3f);
+        }
+
+        if (n == 5)
+            ring.setFeedback (0.2f);
+
+        ring.blockSize = samplesPerCall;
+
+        for (size_t start = 0; start < block; start += samplesPerCall)
+        {
+            auto view = b.view().getSubBlock (start, samplesPerCall);
+            ring.processBlock (view);
+        }
+
+        for (const auto& channel : b.data)
+            out.insert (out.end(), channel.begin(), channel.end());
+    }
+
+    return out;
+}
+
+TEST (Rings, RunsGiveWhatSampleBySampleGives)
+{
+    const auto fadeBlocks = (int) (rate * 0.12) / (int) block;
+
+    for (const auto callSize : { (size_t) 32, (size_t) 8, (size_t) 2 })
+    {
+        std::vector<float> tailRuns, tailSamples, earlyRuns, earlySamples;
+
+        for (const auto perCall : { callSize, (size_t) 1 })
+        {
+            RandomSource::ScopedFixedSeed seed (5);
+            Tail tail (block, 0.05f);
+            tail.setModulationIntensity (0.04f);
+            setUpTail (tail, 400.0f, 64);
+            tail.setMaximumDiffusorRange (200);
+            tail.setFeedback (0.8f);
+            tail.setModulationRate (3.0f);
+            (perCall == 1 ? tailSamples : tailRuns) = renderInRuns (tail, perCall, 3 * fadeBlocks);
+
+            Early early (block, 0.0354f);
+            setUpEarly (early, 300.0f, 48);
+            early.setMaximumDiffusorRange (200);
+            early.setFeedback (0.7f);
+            (perCall == 1 ? earlySamples : earlyRuns) = renderInRuns (early, perCall, 3 * fadeBlocks);
+        }
+
+        ASSERT_EQ (tailRuns.size(), tailSamples.size());
+
+        for (size_t i = 0; i < tailRuns.size(); ++i)
+            ASSERT_EQ (tailRuns[i], tailSamples[i]) << "tail, " << callSize << " samples per call, sample " << i;
+
+        for (size_t i = 0; i < earlyRuns.size(); ++i)
+            ASSERT_EQ (earlyRuns[i], earlySamples[i]) << "early reflections, " << callSize << " samples per call, sample " << i;
+    }
+}
