@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config python3
+    build-essential cmake ninja-build pkg-config python3 ccache
     juce-modules-source juce-tools
     libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig1-dev

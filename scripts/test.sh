@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
 # Installs the build dependencies, builds LumoVerb with its tests and runs them:
 #
-#   1. release   Release build (build/): unit tests, the plug-ins, the host
-#                validation of the built VST3 and LV2 bundles, the LV2 metadata
-#   2. sanitize  gcc build with AddressSanitizer and UndefinedBehaviorSanitizer
-#                (build-asan/): unit tests, plug-ins, host validation, LV2
-#                metadata, the thread stress test
-#   3. fuzz      clang build (build-fuzz/): the libFuzzer targets, each run for
-#                LUMO_FUZZ_SECONDS (default 60)
-#   4. threads   ThreadSanitizer build (build-tsan/): parameters written from
+#   1. release   Release build (build/): unit and editor tests, the plug-ins,
+#                the host validation of the built VST3 and LV2 bundles, the
+#                LV2 metadata, both standalones
+#   2. sanitize  clang build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                (build-sanitize/): the same tests again, then the libFuzzer
+#                targets, each run for LUMO_FUZZ_SECONDS (default 60)
+#   3. threads   ThreadSanitizer build (build-tsan/): parameters written from
 #                other threads while audio runs (scripts/thread-check.sh)
 #
-# LUMO_TEST_STAGES picks stages (default "release sanitize fuzz threads"). Every
-# stage runs; the script fails if any of them failed.
+# Every build compiles through ccache when it is installed (cmake/LumoCompilerCache.cmake),
+# so a second run rebuilds only what changed. LUMO_TEST_STAGES picks stages
+# (default "release sanitize threads"). Every stage runs; the script fails if
+# any of them failed. Each stage's log goes to LUMO_CI_LOGS (default ci-logs/).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh || exit 1
 
-stages=${LUMO_TEST_STAGES:-release sanitize fuzz threads}
+stages=${LUMO_TEST_STAGES:-release sanitize threads}
 failed=()
 timings=()
-logs=$(mktemp -d)
+logs=${LUMO_CI_LOGS:-$PWD/ci-logs}
+mkdir -p "$logs"
 
 run_stage() {
     local name=$1; shift
@@ -44,47 +46,35 @@ release() {
 }
 
 sanitize() {
-    # gcc builds everything with ASan and UBSan (LUMO_SANITIZE): the unit
-    # tests, the plug-ins (which link gcc's shared sanitizer runtime, so that a
-    # host loads them) and the host validation, which renders a quarter of its
-    # usual audio here. Line tables are all the reports need; lld links fast.
-    # The LV2 bundles' metadata is written at build time by a helper that loads
-    # the instrumented plug-in; its exit is not checked for leaks.
-    CC=gcc CXX=g++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DLUMO_BUILD_TESTS=ON -DLUMO_SANITIZE=ON \
-        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+    # One clang build, everything instrumented with ASan and UBSan and with
+    # libFuzzer's coverage (LUMO_BUILD_FUZZERS): the unit and editor tests, the
+    # plug-ins and standalones (a plug-in finds the sanitizer runtime in the
+    # instrumented host that loads it), the host validation, which renders a
+    # quarter of its usual audio here, and the fuzz targets. Line tables are
+    # all the reports need; lld links fast. The LV2 bundles' metadata is
+    # written at build time by a helper that loads the instrumented plug-in;
+    # its exit is not checked for leaks.
+    CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DLUMO_BUILD_TESTS=ON -DLUMO_SANITIZE=ON -DLUMO_BUILD_FUZZERS=ON \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
         -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld \
-        -DLUMO_VALIDATION_SCALE=0.25 &&
-    ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan &&
-    bash scripts/sanitizer-env.sh ctest --test-dir build-asan --output-on-failure --timeout 1800 --parallel 2
-}
-
-fuzz() {
-    # clang builds the core with ASan, UBSan and libFuzzer's coverage; the
-    # fuzz targets link libFuzzer. No plug-ins here.
-    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DLUMO_BUILD_PLUGINS=OFF -DLUMO_BUILD_TESTS=ON -DLUMO_SANITIZE=ON -DLUMO_BUILD_FUZZERS=ON \
-        -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
-        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
-        -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-        -DLUMO_FUZZ_SECONDS="${LUMO_FUZZ_SECONDS:-60}" &&
-    cmake --build build-fuzz --target lumoverb_fuzz_state lumoverb_fuzz_preset lumoverb_fuzz_text &&
-    bash scripts/sanitizer-env.sh ctest --test-dir build-fuzz --output-on-failure --verbose -R '^fuzz_'
+        -DLUMO_VALIDATION_SCALE=0.25 -DLUMO_FUZZ_SECONDS="${LUMO_FUZZ_SECONDS:-60}" &&
+    ASAN_OPTIONS=detect_leaks=0 cmake --build build-sanitize &&
+    bash scripts/sanitizer-env.sh ctest --test-dir build-sanitize --output-on-failure --timeout 1800 --parallel 2
 }
 
 for stage in $stages; do
     case $stage in
         release)  run_stage release release ;;
         sanitize) run_stage sanitize sanitize ;;
-        fuzz)     run_stage fuzz fuzz ;;
         threads)  run_stage threads bash scripts/thread-check.sh ;;
         *) echo "unknown stage: $stage"; failed+=("$stage") ;;
     esac
 done
 
 echo
-echo "==== summary ===="
+echo "==== summary (stage logs in $logs) ===="
 printf '  %s\n' "${timings[@]}"
 
 if ((${#failed[@]} > 0)); then
