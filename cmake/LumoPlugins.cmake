@@ -49,6 +49,23 @@ function(lumoverb_add_edition target)
 
     target_sources(${target} PRIVATE ${ARG_ENTRY})
 
+    foreach(wrapper ${target} ${target}_VST3 ${target}_LV2 ${target}_Standalone ${target}_AU)
+        if(TARGET ${wrapper})
+            lumo_use_patched_plugin_client(${wrapper})
+        endif()
+    endforeach()
+
+    # clang links its sanitizer runtime into executables only: an instrumented
+    # plug-in finds it in the instrumented host that loads it, so its link may
+    # leave those symbols open (the framework links plug-ins with --no-undefined).
+    if(LUMO_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        foreach(module ${target}_VST3 ${target}_LV2 ${target}_AU)
+            if(TARGET ${module})
+                target_link_options(${module} PRIVATE -Wl,-z,undefs)
+            endif()
+        endforeach()
+    endif()
+
     # After JUCE's helper has written the bundle's Turtle files (its step was
     # added first, so it runs first).
     add_custom_command(TARGET ${target}_LV2 POST_BUILD

@@ -204,10 +204,17 @@ lumo_mend_wrapper(Standalone/juce_StandaloneFilterWindow.h
             if (lumo::decodeSavedState (settings->getValue (\"filterState\"), data) && data.getSize() > 0)")
 
 # The plug-in targets compile the wrappers from the copy.
-foreach(kind VST3 LV2 Standalone AU AUv3 VST Unity AAX)
+foreach(kind VST3 LV2 Standalone AU AUv3 VST Unity AAX utils)
     if(TARGET juce_audio_plugin_client_${kind})
         get_target_property(sources juce_audio_plugin_client_${kind} INTERFACE_SOURCES)
         list(TRANSFORM sources REPLACE "^${lumo_juce_modules}/juce_audio_plugin_client/" "${lumo_client}/")
         set_target_properties(juce_audio_plugin_client_${kind} PROPERTIES INTERFACE_SOURCES "${sources}")
     endif()
 endforeach()
+
+# The copy's sources must also find the copy's module header through
+# <juce_audio_plugin_client/...>: a header reached both ways would be two files
+# to a compiler that tells `#pragma once` files apart by path (clang).
+function(lumo_use_patched_plugin_client target)
+    target_include_directories(${target} BEFORE PRIVATE "${lumo_patched_modules}")
+endfunction()
