@@ -1,11 +1,11 @@
 #include "PresetManager.h"
+#include "processor/Diagnostics.h"
 #include "processor/ParameterDocument.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <set>
@@ -119,7 +119,8 @@ namespace Service
         : valueTreeState (state),
           defaultDirectory (std::move (directory))
     {
-        std::cout << "defaultDirectory: " << defaultDirectory.getFullPathName().toStdString() << std::endl;
+        lumo::Diagnostics::write (lumo::Diagnostics::Stream::output,
+                                  "defaultDirectory: " + defaultDirectory.getFullPathName().toStdString());
 
         if (! defaultDirectory.isDirectory())
             defaultDirectory.createDirectory(); // without a folder the lists stay empty; nothing else breaks

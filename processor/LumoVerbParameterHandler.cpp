@@ -1,11 +1,11 @@
 #include "LumoVerbParameterHandler.h"
+#include "Diagnostics.h"
 #include "../shared/FloatCompare.h"
 #include "../shared/NumberParsing.h"
 #include "../shared/TextFormatting.h"
 
 #include <charconv>
 #include <cmath>
-#include <iostream>
 
 namespace
 {
@@ -155,7 +155,8 @@ float LumoVerbParameterHandler::stringToFloat (const juce::String& text)
     const auto* reason = number.status == lumo::LeadingNumber::Status::none       ? "no number in the text"
                        : number.status == lumo::LeadingNumber::Status::notFinite ? "not a finite number"
                                                                                   : "number outside the range of float";
-    std::cerr << "Invalid input: " << reason << " (\"" << text.toStdString() << "\")" << std::endl;
+    lumo::Diagnostics::write (lumo::Diagnostics::Stream::error,
+                              std::string ("Invalid input: ") + reason + " (\"" + text.toStdString() + "\")");
     return 0.0f;
 }
 
