@@ -1,6 +1,5 @@
 #include "PresetManager.h"
-#include "processor/Diagnostics.h"
-#include "processor/ParameterDocument.h"
+#include "ParameterDocument.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,9 +118,6 @@ namespace Service
         : valueTreeState (state),
           defaultDirectory (std::move (directory))
     {
-        lumo::Diagnostics::write (lumo::Diagnostics::Stream::output,
-                                  "defaultDirectory: " + defaultDirectory.getFullPathName().toStdString());
-
         if (! defaultDirectory.isDirectory())
             defaultDirectory.createDirectory(); // without a folder the lists stay empty; nothing else breaks
 
