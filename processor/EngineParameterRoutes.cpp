@@ -84,9 +84,7 @@ void EngineParameterRoutes::connect (Engine& engine)
 void EngineParameterRoutes::prepare (double sampleRate)
 {
     const std::pair<ParameterHandler::Smoother*, double> glides[] = { { handler->plateDampingSmoother.get(), 0.001 },
-                                                                      { handler->modulationWidthSmoother.get(), 0.01 },
-                                                                      { handler->highCutSmoother.get(), 0.0001 },
-                                                                      { handler->tiltSmoother.get(), 0.001 } };
+                                                                      { handler->modulationWidthSmoother.get(), 0.01 } };
 
     for (const auto& [smoother, seconds] : glides)
         smoother->reset ((int) std::floor (sampleRate * seconds));

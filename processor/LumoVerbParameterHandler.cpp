@@ -65,8 +65,6 @@ LumoVerbParameterHandler::LumoVerbParameterHandler (juce::AudioProcessor& owner,
     : ParameterHandler (owner),
       plateDampingSmoother (std::make_shared<Smoother>()),
       modulationWidthSmoother (std::make_shared<Smoother>()),
-      highCutSmoother (std::make_shared<Smoother>()),
-      tiltSmoother (std::make_shared<Smoother>()),
       edition (e)
 {
 }
@@ -86,9 +84,9 @@ void LumoVerbParameterHandler::initiate()
     addFloatParam ("decay", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr,
                    [this] (float x, int) { return decayText (x); },
                    [this] (const juce::String& t) { return decayParse (t); });
-    addFloatParam ("highCut", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 10000.0f, highCutSmoother, {}, {}, " Hz");
+    addFloatParam ("highCut", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 10000.0f, nullptr, {}, {}, " Hz");
     addFloatParam ("lowCut", {}, Range (20.0f, 2000.0f, 10.0f, 0.4891425f), 20.0f, nullptr, {}, {}, " Hz");
-    addFloatParam ("tilt", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, tiltSmoother,
+    addFloatParam ("tilt", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr,
                    [] (float x, int) { return tiltText (x); },
                    [] (const juce::String& t) { return tiltParse (t); });
     addFloatParam ("duckingAmount", {}, Range (0.1f, 1.0f, 0.001f, 1.0f), 1.0f, nullptr, percentToText, percentFromText, " %");
@@ -122,9 +120,7 @@ void LumoVerbParameterHandler::initiate()
 void LumoVerbParameterHandler::snapSmoothersToCurrentValues()
 {
     const std::pair<Smoother*, const char*> pairs[] = { { plateDampingSmoother.get(), "dampingFreq_plate" },
-                                                        { modulationWidthSmoother.get(), "modulationWidth" },
-                                                        { highCutSmoother.get(), "highCut" },
-                                                        { tiltSmoother.get(), "tilt" } };
+                                                        { modulationWidthSmoother.get(), "modulationWidth" } };
 
     for (const auto& [smoother, id] : pairs)
         if (hasParameter (id))

@@ -52,8 +52,6 @@ public:
 
     std::shared_ptr<Smoother> plateDampingSmoother;
     std::shared_ptr<Smoother> modulationWidthSmoother;
-    std::shared_ptr<Smoother> highCutSmoother;
-    std::shared_ptr<Smoother> tiltSmoother;
 
 private:
     const AlgorithmRanges& currentRanges() const;
