@@ -94,7 +94,7 @@ lumoverb_add_edition(LumoVerb
     PLUGIN_CODE Lmvb
     BUNDLE_ID com.mirreneffects.lumoverb
     LV2URI "https://mirren-effects.example/plugins/lumoverb"
-    ENTRY processor/FullEditionEntry.cpp
+    ENTRY editions/full/FullEditionEntry.cpp
     STANDALONE_NAME LumoVerb
     FACTORY_PRESETS presets/factory)
 

@@ -1,7 +1,7 @@
 #pragma once
 
 /** One algorithm's bounds and centre values, as the DSP takes them: spans in
-    the units noted, read once from the range table (see ParameterRangeValues). */
+    the units noted (the plug-in keeps one per algorithm in AlgorithmFacts). */
 struct AlgorithmRanges
 {
     /** A bottom/top pair. */

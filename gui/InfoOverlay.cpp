@@ -2,10 +2,6 @@
 
 #include "EditorResources.h"
 
-#ifndef LUMOVERB_VERSION_STRING
- #define LUMOVERB_VERSION_STRING "1.1.9"
-#endif
-
 InfoOverlay::InfoOverlay()
 {
     closeButton.setButtonText ("Close");

@@ -1,11 +1,10 @@
 #include "PresetManager.h"
-#include "processor/ParameterDocument.h"
+#include "ParameterDocument.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <set>
@@ -119,8 +118,6 @@ namespace Service
         : valueTreeState (state),
           defaultDirectory (std::move (directory))
     {
-        std::cout << "defaultDirectory: " << defaultDirectory.getFullPathName().toStdString() << std::endl;
-
         if (! defaultDirectory.isDirectory())
             defaultDirectory.createDirectory(); // without a folder the lists stay empty; nothing else breaks
 

@@ -8,12 +8,19 @@ EngineParameterRoutes::EngineParameterRoutes (juce::AudioProcessor& processor, c
       handler (std::make_shared<LumoVerbParameterHandler> (processor, editionToUse))
 {
     if (! edition.plateOnly)
+    {
+        juce::StringArray choices;
+
+        for (const auto algorithm : reverbAlgorithm::all)
+            choices.add (AlgorithmFacts::of (algorithm).choiceName);
+
         handler->addParameter (std::make_unique<FiniteChoiceParameter> (juce::ParameterID { "algorithm", 1 },
                                                                       "algorithm",
-                                                                      juce::StringArray { "Hall", "Room", "Plate", "Air" },
+                                                                      choices,
                                                                       0,
                                                                       juce::AudioParameterChoiceAttributes().withLabel ("selected")),
                                {});
+    }
 
     handler->initiate();
 }
@@ -22,8 +29,8 @@ std::array<AlgorithmRanges, EngineParameterRoutes::Engine::numAlgorithms> Engine
 {
     std::array<AlgorithmRanges, Engine::numAlgorithms> ranges;
 
-    for (size_t index = 0; index < ranges.size(); ++index)
-        ranges[index] = ParameterRangeValues::rangesOf (*handler->rangeValues.forAlgorithmIndex ((int) index));
+    for (const auto algorithm : reverbAlgorithm::all)
+        ranges[reverbAlgorithm::indexOf (algorithm)] = AlgorithmFacts::of (algorithm).ranges;
 
     return ranges;
 }
@@ -60,11 +67,16 @@ void EngineParameterRoutes::connect (Engine& engine)
     route ("dampingIntensity",    [&engine] (float v) { engine.setDampingIntensity (v); });
     route ("character",           [&engine] (float v) { engine.setCharacter (v); });
 
-    route ("dampingFreq_hall",     [&engine] (float v) { engine.setDampingFrequency (0, v); });
-    route ("dampingFreq_room_tl",  [&engine] (float v) { engine.setDampingFrequency (1, v); });
-    route ("dampingFreq_room_er",  [&engine] (float v) { engine.setEarlyDampingFrequency (1, v); });
-    route ("dampingFreq_plate",    [&engine] (float v) { engine.setDampingFrequency (2, v); });
-    route ("dampingFreq_ambience", [&engine] (float v) { engine.setDampingFrequency (3, v); });
+    for (const auto algorithm : reverbAlgorithm::all)
+    {
+        const auto& facts = AlgorithmFacts::of (algorithm);
+        const auto index = reverbAlgorithm::indexOf (algorithm);
+
+        route (facts.dampingParameterId, [&engine, index] (float v) { engine.setDampingFrequency (index, v); });
+
+        if (facts.earlyDampingParameterId != nullptr)
+            route (facts.earlyDampingParameterId, [&engine, index] (float v) { engine.setEarlyDampingFrequency (index, v); });
+    }
 
     engine.setSettingsRefresh ([this] { forwardAll(); });
 }
@@ -72,9 +84,7 @@ void EngineParameterRoutes::connect (Engine& engine)
 void EngineParameterRoutes::prepare (double sampleRate)
 {
     const std::pair<ParameterHandler::Smoother*, double> glides[] = { { handler->plateDampingSmoother.get(), 0.001 },
-                                                                      { handler->modulationWidthSmoother.get(), 0.01 },
-                                                                      { handler->highCutSmoother.get(), 0.0001 },
-                                                                      { handler->tiltSmoother.get(), 0.001 } };
+                                                                      { handler->modulationWidthSmoother.get(), 0.01 } };
 
     for (const auto& [smoother, seconds] : glides)
         smoother->reset ((int) std::floor (sampleRate * seconds));

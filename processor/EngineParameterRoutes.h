@@ -25,7 +25,7 @@ public:
 
     EngineParameterRoutes (juce::AudioProcessor& processor, const Edition& edition);
 
-    /** The range records of the four algorithms (0 Hall, 1 Room, 2 Plate, 3 Air),
+    /** The range records of the algorithms, in the order of ReverbAlgorithm,
         as the engine is made with them. */
     std::array<AlgorithmRanges, Engine::numAlgorithms> algorithmRanges() const;
 

@@ -1,11 +1,11 @@
 #include "LumoVerbParameterHandler.h"
+#include "Diagnostics.h"
 #include "../shared/FloatCompare.h"
 #include "../shared/NumberParsing.h"
 #include "../shared/TextFormatting.h"
 
 #include <charconv>
 #include <cmath>
-#include <iostream>
 
 namespace
 {
@@ -54,11 +54,6 @@ namespace
         return below ? 0.5f - offset : 0.5f + offset;
     }
 
-    float get (const ParameterRangeValues::ValueSet* set, const char* key)
-    {
-        return set != nullptr ? ParameterRangeValues::get (*set, key) : 0.0f;
-    }
-
     // Exponent of the curve that passes through `where` at the knob's centre.
     float curveExponent (float where)
     {
@@ -70,8 +65,6 @@ LumoVerbParameterHandler::LumoVerbParameterHandler (juce::AudioProcessor& owner,
     : ParameterHandler (owner),
       plateDampingSmoother (std::make_shared<Smoother>()),
       modulationWidthSmoother (std::make_shared<Smoother>()),
-      highCutSmoother (std::make_shared<Smoother>()),
-      tiltSmoother (std::make_shared<Smoother>()),
       edition (e)
 {
 }
@@ -91,9 +84,9 @@ void LumoVerbParameterHandler::initiate()
     addFloatParam ("decay", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr,
                    [this] (float x, int) { return decayText (x); },
                    [this] (const juce::String& t) { return decayParse (t); });
-    addFloatParam ("highCut", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 10000.0f, highCutSmoother, {}, {}, " Hz");
+    addFloatParam ("highCut", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 10000.0f, nullptr, {}, {}, " Hz");
     addFloatParam ("lowCut", {}, Range (20.0f, 2000.0f, 10.0f, 0.4891425f), 20.0f, nullptr, {}, {}, " Hz");
-    addFloatParam ("tilt", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, tiltSmoother,
+    addFloatParam ("tilt", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr,
                    [] (float x, int) { return tiltText (x); },
                    [] (const juce::String& t) { return tiltParse (t); });
     addFloatParam ("duckingAmount", {}, Range (0.1f, 1.0f, 0.001f, 1.0f), 1.0f, nullptr, percentToText, percentFromText, " %");
@@ -127,42 +120,25 @@ void LumoVerbParameterHandler::initiate()
 void LumoVerbParameterHandler::snapSmoothersToCurrentValues()
 {
     const std::pair<Smoother*, const char*> pairs[] = { { plateDampingSmoother.get(), "dampingFreq_plate" },
-                                                        { modulationWidthSmoother.get(), "modulationWidth" },
-                                                        { highCutSmoother.get(), "highCut" },
-                                                        { tiltSmoother.get(), "tilt" } };
+                                                        { modulationWidthSmoother.get(), "modulationWidth" } };
 
     for (const auto& [smoother, id] : pairs)
         if (hasParameter (id))
             smoother->setCurrentAndTargetValue (getRawValue (id));
 }
 
-ParameterRangeValues::ValueSet LumoVerbParameterHandler::getRangeValueSet (float algorithm) const
-{
-    for (int index = 0; index < 4; ++index)
-        if (lumo::approximatelyEqual (algorithm, (float) index))
-            return *rangeValues.forAlgorithmIndex (index);
-
-    return {};
-}
-
-float LumoVerbParameterHandler::currentAlgorithm() const
+ReverbAlgorithm LumoVerbParameterHandler::currentAlgorithm() const
 {
     // The plate edition has no algorithm choice; its texts always use the Plate's values.
     if (edition.plateOnly || ! hasParameter ("algorithm"))
-        return 2.0f;
+        return ReverbAlgorithm::plate;
 
-    return getRawValue ("algorithm");
+    return reverbAlgorithm::nearestTo (getRawValue ("algorithm"));
 }
 
-const ParameterRangeValues::ValueSet* LumoVerbParameterHandler::currentSet() const
+const AlgorithmRanges& LumoVerbParameterHandler::currentRanges() const
 {
-    const auto algorithm = currentAlgorithm();
-
-    for (int index = 0; index < 4; ++index)
-        if (lumo::approximatelyEqual (algorithm, (float) index))
-            return rangeValues.forAlgorithmIndex (index);
-
-    return nullptr;
+    return AlgorithmFacts::of (currentAlgorithm()).ranges;
 }
 
 float LumoVerbParameterHandler::stringToFloat (const juce::String& text)
@@ -175,7 +151,8 @@ float LumoVerbParameterHandler::stringToFloat (const juce::String& text)
     const auto* reason = number.status == lumo::LeadingNumber::Status::none       ? "no number in the text"
                        : number.status == lumo::LeadingNumber::Status::notFinite ? "not a finite number"
                                                                                   : "number outside the range of float";
-    std::cerr << "Invalid input: " << reason << " (\"" << text.toStdString() << "\")" << std::endl;
+    lumo::Diagnostics::write (lumo::Diagnostics::Stream::error,
+                              std::string ("Invalid input: ") + reason + " (\"" + text.toStdString() + "\")");
     return 0.0f;
 }
 
@@ -221,16 +198,13 @@ float LumoVerbParameterHandler::rateParse (const juce::String& text)
 
 juce::String LumoVerbParameterHandler::decayText (float x) const
 {
-    const auto* set = currentSet();
-    const auto b = get (set, "decayTime_bottom");
-    const auto t = get (set, "decayTime_top");
-    const auto d = get (set, "decayTime_default");
-    const auto k = curveExponent ((d - b) / (t - b));
+    const auto& ranges = currentRanges();
+    const auto b = ranges.decayTime.bottom;
+    const auto t = ranges.decayTime.top;
+    const auto k = curveExponent ((ranges.decayTimeDefault - b) / (t - b));
     const auto seconds = std::pow (10.0f, std::log10 (x) / k) * (t - b) + b;
 
-    const auto algorithm = currentAlgorithm();
-
-    if (lumo::approximatelyEqual (algorithm, 0.0f) || lumo::approximatelyEqual (algorithm, 2.0f))
+    if (AlgorithmFacts::of (currentAlgorithm()).hasEndlessDecay)
     {
         if (x >= 1.0f || std::isnan (x))
             return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e"));
@@ -243,11 +217,10 @@ juce::String LumoVerbParameterHandler::decayText (float x) const
 
 float LumoVerbParameterHandler::decayParse (const juce::String& text) const
 {
-    const auto* set = currentSet();
-    const auto b = get (set, "decayTime_bottom");
-    const auto t = get (set, "decayTime_top");
-    const auto d = get (set, "decayTime_default");
-    const auto k = curveExponent ((d - b) / (t - b));
+    const auto& ranges = currentRanges();
+    const auto b = ranges.decayTime.bottom;
+    const auto t = ranges.decayTime.top;
+    const auto k = curveExponent ((ranges.decayTimeDefault - b) / (t - b));
 
     // The endless decay, as the text shows it.
     const auto trimmed = text.trim();
@@ -267,21 +240,16 @@ float LumoVerbParameterHandler::decayParse (const juce::String& text) const
 
 juce::String LumoVerbParameterHandler::sizeText (float x) const
 {
-    const auto* set = currentSet();
-    const auto bottom = get (set, "size_bottom");
-    const auto top = get (set, "size_top");
-    const auto v = bottom + x * (top - bottom);
+    const auto& size = currentRanges().size;
+    const auto v = size.at (x);
 
     return lumo::formatFixed (v, v < 5.0f ? 1 : 0);
 }
 
 float LumoVerbParameterHandler::sizeParse (const juce::String& text) const
 {
-    const auto* set = currentSet();
-    const auto bottom = get (set, "size_bottom");
-    const auto top = get (set, "size_top");
-    const auto v = (stringToFloat (text) - bottom) / (top - bottom);
+    const auto& size = currentRanges().size;
+    const auto v = (stringToFloat (text) - size.bottom) / (size.top - size.bottom);
 
-    // Only an unknown algorithm (an empty range set) divides by zero here.
     return std::isfinite (v) ? v : 0.0f;
 }

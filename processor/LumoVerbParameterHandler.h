@@ -2,7 +2,7 @@
 
 #include "Edition.h"
 #include "ParameterHandler.h"
-#include "ParameterRangeValues.h"
+#include "AlgorithmFacts.h"
 
 /** The plug-in's parameter set: the float parameters with their ranges, skews,
     defaults, smoothers and texts, and the per-algorithm range values that the
@@ -18,10 +18,6 @@ public:
 
     /** Registers the float parameters of the edition and builds the tree. */
     void initiate();
-
-    /** A copy of one algorithm's range values (0 Hall, 1 Room, 2 Plate, 3 Ambience);
-        empty for any other value. */
-    ParameterRangeValues::ValueSet getRangeValueSet (float algorithm) const;
 
     /** Reads the leading number of a text, ignoring what follows ("12.5 ms" is 12.5).
         Text without a number, or with a number outside the float range, writes
@@ -47,8 +43,8 @@ public:
         sweeping up from a few hertz). */
     void snapSmoothersToCurrentValues();
 
-    /** The algorithm index whose range values the texts use right now. */
-    float currentAlgorithm() const;
+    /** The algorithm whose range record the texts use right now. */
+    ReverbAlgorithm currentAlgorithm() const;
 
     /** The modulation LFOs run at this many times `modulationFrequency`; its
         text shows, and reads, the rate they really run at, in hertz. */
@@ -56,12 +52,9 @@ public:
 
     std::shared_ptr<Smoother> plateDampingSmoother;
     std::shared_ptr<Smoother> modulationWidthSmoother;
-    std::shared_ptr<Smoother> highCutSmoother;
-    std::shared_ptr<Smoother> tiltSmoother;
-    ParameterRangeValues rangeValues;
 
 private:
-    const ParameterRangeValues::ValueSet* currentSet() const;
+    const AlgorithmRanges& currentRanges() const;
 
     const Edition& edition;
 };

@@ -95,11 +95,9 @@ bool ParameterHandler::addParam (std::string id, const std::vector<UpdateFunctio
     const auto index = nextIndex++;
     idToIndex.emplace (id, index);
     indexToId.push_back (id);
-    indices.push_back (index);
     lastValues.push_back (0.0f);
     rawValues.push_back (nullptr);
     updateFunctions.emplace_back();
-    retiredFunctions.emplace_back();
     smoothers.emplace_back();
 
     for (const auto& fn : functions)
@@ -143,10 +141,7 @@ void ParameterHandler::createTree()
 
 void ParameterHandler::pollUpdates()
 {
-    polling = true;
-    retiredDuringThisPoll = false;
-
-    for (const auto index : indices)
+    for (int index = 0; index < nextIndex; ++index)
     {
         const auto i = (size_t) index;
         auto* raw = rawValues[i];
@@ -174,35 +169,12 @@ void ParameterHandler::pollUpdates()
         lastValues[i] = forwarded;
         callUpdateFunctions (index, forwarded);
     }
-
-    polling = false;
 }
 
 void ParameterHandler::callUpdateFunctions (int index, float value)
 {
-    const auto generation = tableGeneration;
-    const auto& functions = updateFunctions[(size_t) index];
-
-    // `functions` stays valid even if a function clears the table: a clear
-    // during the poll swaps the whole table into `retiredFunctions` without
-    // destroying it. Once the table has been rebuilt, the rest of this old list
-    // is no longer registered and is skipped.
-    for (size_t j = 0; j < functions.size() && generation == tableGeneration; ++j)
-        functions[j] (value);
-}
-
-void ParameterHandler::clearUpdateFunctions()
-{
-    ++tableGeneration;
-
-    if (polling && ! retiredDuringThisPoll)
-    {
-        retiredDuringThisPoll = true;
-        std::swap (updateFunctions, retiredFunctions);
-    }
-
-    for (auto& list : updateFunctions)
-        list.clear();
+    for (const auto& function : updateFunctions[(size_t) index])
+        function (value);
 }
 
 std::vector<std::string> ParameterHandler::getParameterIds() const

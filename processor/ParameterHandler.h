@@ -19,8 +19,7 @@
     Every per-parameter record is indexed by the registry index, the position of
     the ID in registration order (also the host's parameter index).
 
-    Everything after `createTree` runs on the audio thread, including update
-    functions that clear and rebuild the table while the poll is walking it.
+    Everything after `createTree` runs on the audio thread.
 */
 class ParameterHandler
 {
@@ -63,9 +62,6 @@ public:
     /** Calls the update functions of every parameter whose value changed. */
     void pollUpdates();
 
-    /** Removes every update function of every ID. */
-    void clearUpdateFunctions();
-
     /** All registered IDs. */
     std::vector<std::string> getParameterIds() const;
 
@@ -96,20 +92,12 @@ private:
 
     int nextIndex = 0;
     std::shared_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
-    std::vector<int> indices;
     std::unordered_map<std::string, int> idToIndex;
     std::vector<std::string> indexToId;
     std::vector<float> lastValues;
     std::vector<std::atomic<float>*> rawValues;
 
-    // The update functions per index. A clear during a poll moves the running
-    // table into `retiredFunctions` instead of destroying it, because one of its
-    // functions may be executing at that moment.
     std::vector<std::vector<UpdateFunction>> updateFunctions;
-    std::vector<std::vector<UpdateFunction>> retiredFunctions;
-    unsigned int tableGeneration = 0;
-    bool polling = false;
-    bool retiredDuringThisPoll = false;
 
     juce::AudioProcessor& processor;
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> pendingParameters;

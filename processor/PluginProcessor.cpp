@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
-#include "ParameterDocument.h"
+#include "Diagnostics.h"
+#include "presets/ParameterDocument.h"
 
 #include <cmath>
 #include <cstring>
@@ -71,6 +72,7 @@ LumoVerbAudioProcessor::LumoVerbAudioProcessor (const Edition& e, juce::File pre
     if (presetDirectory == juce::File())
         presetDirectory = Service::PresetManager::defaultDirectoryFor (edition.presetFolderName);
 
+    lumo::Diagnostics::write (lumo::Diagnostics::Stream::output, "defaultDirectory: " + presetDirectory.getFullPathName().toStdString());
     presetManager = std::make_unique<Service::PresetManager> (getValueTreeState(), presetDirectory);
 
     state.setProperty ("version", versionString, nullptr);

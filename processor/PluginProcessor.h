@@ -76,7 +76,7 @@ public:
     juce::uint64 getNonFiniteInputSampleCount() const noexcept { return nonFiniteInputSamples.load (std::memory_order_relaxed); }
 
     static constexpr float meterFloorDb = -60.0f;
-    static constexpr const char* versionString = "1.1.9";
+    static constexpr const char* versionString = LUMOVERB_VERSION_STRING; // from the CMake project
 
 private:
     using MeterSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;

@@ -11,7 +11,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libxrender-dev
     libgl-dev
     libflac-dev libvorbis-dev libogg-dev
-    libpng-dev libjpeg-dev zlib1g-dev
+    libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev
     libgtest-dev googletest libbenchmark-dev
     lilv-utils lv2-dev
     clang libclang-rt-14-dev llvm lld

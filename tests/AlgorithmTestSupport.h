@@ -314,11 +314,10 @@ namespace algotest
     /** The decay time that the decay law promises for a `decay` value (seconds). */
     inline double nominalDecayTime (int algorithm, float decay)
     {
-        const ParameterRangeValues values;
-        const auto& set = *values.forAlgorithmIndex (algorithm);
-        const auto bottom = ParameterRangeValues::get (set, "decayTime_bottom");
-        const auto top = ParameterRangeValues::get (set, "decayTime_top");
-        const auto middle = ParameterRangeValues::get (set, "decayTime_default");
+        const auto& ranges = AlgorithmFacts::of (reverbAlgorithm::all[(size_t) algorithm]).ranges;
+        const auto bottom = ranges.decayTime.bottom;
+        const auto top = ranges.decayTime.top;
+        const auto middle = ranges.decayTimeDefault;
         const auto k = std::log10 (0.5) / std::log10 ((middle - bottom) / (top - bottom));
         return std::pow ((double) decay, 1.0 / k) * (top - bottom) + bottom;
     }

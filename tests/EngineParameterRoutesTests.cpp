@@ -1,6 +1,6 @@
 #include "AlgorithmTestSupport.h"
 #include "TestHelpers.h"
-#include "processor/ParameterRangeValues.h"
+#include "processor/AlgorithmFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -40,11 +40,10 @@ TEST (EngineParameterRoutes, TheEngineRunsOnItsOwnWithTheSettingsItIsGiven)
     // No parameter set at all: the ranges come as records, the settings
     // through the setters, as a host-free renderer would use it.
     const RandomSource::ScopedFixedSeed seed (3);
-    const ParameterRangeValues values;
     std::array<AlgorithmRanges, LumoVerb<float>::numAlgorithms> ranges;
 
-    for (size_t i = 0; i < ranges.size(); ++i)
-        ranges[i] = ParameterRangeValues::rangesOf (*values.forAlgorithmIndex ((int) i));
+    for (const auto algorithm : reverbAlgorithm::all)
+        ranges[reverbAlgorithm::indexOf (algorithm)] = AlgorithmFacts::of (algorithm).ranges;
 
     constexpr double rate = 48000.0;
     const auto length = (size_t) (2.0 * rate);

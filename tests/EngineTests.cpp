@@ -101,6 +101,34 @@ TEST (Engine, HostBlockSizeDoesNotChangeTheOutput)
     }
 }
 
+// The tone settings glide in the engine, sample by sample, so a move sounds
+// the same whatever blocks the host sends (a glide counted in host blocks
+// would take eight times longer in blocks of 512 than in blocks of 64).
+TEST (Engine, AToneMoveGlidesAlikeInEveryHostBlockSize)
+{
+    const auto before = noise (4096, 5);
+    const auto after = noise (24000, 6);
+    std::vector<float> reference;
+
+    for (int blockSize : { 64, 512, 4096 })
+    {
+        FlatFrame frame (1.0f, 0.0f);
+        frame.runMono (before, blockSize);
+        frame.set ("tilt", 0.9f);
+        frame.set ("highCut", 2000.0f);
+        const auto out = frame.runMono (after, blockSize);
+
+        if (reference.empty())
+        {
+            reference = out;
+            continue;
+        }
+
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], reference[i], 1.0e-6f) << "block size " << blockSize << ", sample " << i;
+    }
+}
+
 TEST (Engine, BlocksLongerThanPreparedAreProcessedInPieces)
 {
     const auto input = noise (8192, 5);

@@ -1,4 +1,5 @@
 #include "TestHelpers.h"
+#include "SourceTree.h"
 #include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace
         explicit InstalledFactory (const char* sourceFolder)
         {
             root.createDirectory();
-            const auto source = juce::File (LUMO_SOURCE_DIR).getChildFile (sourceFolder);
+            const auto source = sourceTree().getChildFile (sourceFolder);
             source.copyDirectoryTo (root.getChildFile ("Presets").getChildFile ("Factory Presets"));
         }
 

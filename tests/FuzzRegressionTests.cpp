@@ -2,6 +2,7 @@
 // target fail (tests/fuzz/regressions/<target>/) through the same checks the
 // fuzz targets run, so that a fixed fault stays fixed in every build.
 
+#include "SourceTree.h"
 #include "tests/fuzz/FuzzHarness.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,7 @@ namespace
 {
     using Replay = juce::String (*) (const uint8_t*, size_t);
 
-    // The build passes absolute source paths, so the data sits next to this file.
-    const auto fuzzData = juce::File (__FILE__).getParentDirectory().getChildFile ("fuzz");
+    const auto fuzzData = sourceTree().getChildFile ("tests/fuzz");
 
     int replayFolder (const juce::String& folder, Replay replay)
     {

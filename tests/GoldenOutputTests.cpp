@@ -1,4 +1,5 @@
 #include "AlgorithmTestSupport.h"
+#include "SourceTree.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,7 +164,7 @@ namespace
 
     juce::File goldenFile()
     {
-        return juce::File (LUMO_SOURCE_DIR).getChildFile ("tests/data/golden_output.txt");
+        return sourceTree().getChildFile ("tests/data/golden_output.txt");
     }
 
     void writeLine (std::ostream& out, const std::string& tag, const std::vector<double>& values)

@@ -143,23 +143,6 @@ TEST (ParameterHandler, MoveDuringARampCompletesTheRampFirst)
         EXPECT_NEAR (got[i], expected[i], 1.0e-6f) << "poll " << i;
 }
 
-TEST (ParameterHandler, ClearedParametersAreSkippedButChangesArriveAfterwards)
-{
-    RegistryRig rig;
-    rig.record ("b");
-    rig.handler.pollUpdates();
-
-    rig.handler.clearUpdateFunctions();
-    rig.set ("b", 7.0f);
-    rig.handler.pollUpdates();
-    EXPECT_EQ (rig.received["b"].size(), 1u);
-
-    rig.record ("b");
-    rig.handler.pollUpdates();
-    ASSERT_EQ (rig.received["b"].size(), 2u);
-    EXPECT_FLOAT_EQ (rig.received["b"][1], 7.0f);
-}
-
 TEST (ParameterHandler, ForwardCurrentValueCallsEvenWithoutChangeAndKeepsLastValue)
 {
     RegistryRig rig;
@@ -171,42 +154,6 @@ TEST (ParameterHandler, ForwardCurrentValueCallsEvenWithoutChangeAndKeepsLastVal
 
     rig.handler.pollUpdates();
     EXPECT_EQ (rig.received["b"].size(), 2u);
-}
-
-TEST (ParameterHandler, AnUpdateFunctionMayClearAndRebuildTheTableDuringThePoll)
-{
-    RegistryRig rig;
-    int rebuilds = 0;
-    std::vector<float> laterValues;
-
-    // Like an algorithm switch: the function of "a" throws away every
-    // registration, its own included, and registers a fresh set.
-    std::function<void (float)> rebuild;
-    rebuild = [&] (float)
-    {
-        ++rebuilds;
-        rig.handler.clearUpdateFunctions();
-        rig.handler.addUpdateFunction ("a", rebuild);
-        rig.handler.addUpdateFunction ("b", [&] (float v) { laterValues.push_back (v); });
-    };
-
-    rig.handler.addUpdateFunction ("a", rebuild);
-    rig.handler.addUpdateFunction ("a", [&] (float) { ADD_FAILURE() << "a function cleared away during the poll was called"; });
-
-    rig.set ("a", 1.0f);
-    rig.handler.pollUpdates();
-
-    EXPECT_EQ (rebuilds, 1);
-    ASSERT_EQ (laterValues.size(), 1u) << "the rebuilt function of a later parameter runs in the same poll";
-    EXPECT_FLOAT_EQ (laterValues[0], 5.0f);
-
-    for (int i = 0; i < 3; ++i)
-    {
-        rig.set ("a", (float) (i % 2));
-        rig.handler.pollUpdates();
-    }
-
-    EXPECT_EQ (rebuilds, 4);
 }
 
 TEST (ParameterHandler, WrongRegistrationsAreRefused)

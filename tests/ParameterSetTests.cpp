@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 namespace
 {
     const char* const fullEditionIds[] = {
@@ -250,64 +253,51 @@ TEST (ParameterSet, TextWithoutAUsableNumberGivesZeroAndOneLineOnStandardError)
 
 TEST (ParameterSet, RangeValuesPlaceTheKnobCentreOnEachDefault)
 {
-    ParameterRangeValues values;
-
-    struct Row { int algorithm; float decayDefault; const char* sizeAtMiddle; };
-    const Row rows[] = { { 0, 3.0f, "30" }, { 1, 1.0f, "11" }, { 2, 2.5f, "2.0" }, { 3, 0.3f, "6" } };
+    struct Row { ReverbAlgorithm algorithm; float decayDefault; };
+    const Row rows[] = { { ReverbAlgorithm::hall, 3.0f },
+                         { ReverbAlgorithm::room, 1.0f },
+                         { ReverbAlgorithm::plate, 2.5f },
+                         { ReverbAlgorithm::ambience, 0.3f } };
 
     for (const auto& row : rows)
     {
-        const auto& set = *values.forAlgorithmIndex (row.algorithm);
-        const auto b = ParameterRangeValues::get (set, "decayTime_bottom");
-        const auto t = ParameterRangeValues::get (set, "decayTime_top");
-        const auto d = ParameterRangeValues::get (set, "decayTime_default");
+        const auto& r = AlgorithmFacts::of (row.algorithm).ranges;
+        const auto b = r.decayTime.bottom, t = r.decayTime.top, d = r.decayTimeDefault;
         const auto seconds = AbstractAlgorithm<float, 2, 8, 8>::curve (0.5f, (d - b) / (t - b)) * (t - b) + b;
 
-        EXPECT_NEAR (seconds, row.decayDefault, 1.0e-4f) << row.algorithm;
+        EXPECT_NEAR (seconds, row.decayDefault, 1.0e-4f) << (int) row.algorithm;
         EXPECT_EQ (d, row.decayDefault);
+        EXPECT_LT (r.tailDelay.bottom, r.tailDelay.top);
+        EXPECT_LT (b, d);
+        EXPECT_LT (d, t);
     }
-
-    EXPECT_EQ (ParameterRangeValues::get (values.hallValues, "character"), 0.0f);
-    EXPECT_EQ (values.hallValues.count ("character"), 0u) << "a look-up never inserts";
-    EXPECT_FLOAT_EQ (ParameterRangeValues::get (values.plateValues, "character"), 0.35f);
-    EXPECT_FLOAT_EQ (ParameterRangeValues::get (values.ambienceValues, "maximumModulationIntensity"), 0.1f);
 }
 
-TEST (ParameterSet, RangeValueSetByAlgorithmValue)
+TEST (ReverbAlgorithms, ChoiceValuesNameTheAlgorithmsInTheHostsOrder)
 {
-    LumoVerbAudioProcessor processor;
-    auto& handler = processor.getParameterHandler();
+    struct Row { float value; std::optional<ReverbAlgorithm> exact; ReverbAlgorithm nearest; };
+    const Row rows[] = {
+        { 0.0f, ReverbAlgorithm::hall, ReverbAlgorithm::hall },
+        { 1.0f, ReverbAlgorithm::room, ReverbAlgorithm::room },
+        { 2.0f, ReverbAlgorithm::plate, ReverbAlgorithm::plate },
+        { 3.0f, ReverbAlgorithm::ambience, ReverbAlgorithm::ambience },
+        { 1.5f, std::nullopt, ReverbAlgorithm::plate },
+        { 1.4f, std::nullopt, ReverbAlgorithm::room },
+        { -1.0f, std::nullopt, ReverbAlgorithm::hall },
+        { 4.0f, std::nullopt, ReverbAlgorithm::ambience },
+        { 1.0e30f, std::nullopt, ReverbAlgorithm::ambience },
+        { std::numeric_limits<float>::quiet_NaN(), std::nullopt, ReverbAlgorithm::hall },
+    };
 
-    EXPECT_FLOAT_EQ (handler.getRangeValueSet (0.0f)["decayTime_top"], 40.0f);
-    EXPECT_FLOAT_EQ (handler.getRangeValueSet (1.0f)["decayTime_top"], 2.5f);
-    EXPECT_FLOAT_EQ (handler.getRangeValueSet (2.0f)["size_top"], 3.0f);
-    EXPECT_FLOAT_EQ (handler.getRangeValueSet (3.0f)["size_top"], 8.0f);
-    EXPECT_TRUE (handler.getRangeValueSet (1.5f).empty());
-    EXPECT_TRUE (handler.getRangeValueSet (4.0f).empty());
-}
-
-TEST (RangeValues, EveryAlgorithmHasEveryKeyOfItsTypedRecord)
-{
-    ParameterRangeValues values;
-
-    for (int index = 0; index < 4; ++index)
+    for (const auto& row : rows)
     {
-        std::vector<std::string> missing;
-        const auto ranges = ParameterRangeValues::rangesOf (*values.forAlgorithmIndex (index), &missing);
-
-        EXPECT_TRUE (missing.empty()) << "algorithm " << index << " lacks " << (missing.empty() ? std::string() : missing.front());
-        EXPECT_LT (ranges.tailDelay.bottom, ranges.tailDelay.top);
-        EXPECT_LT (ranges.decayTime.bottom, ranges.decayTimeDefault);
-        EXPECT_LT (ranges.decayTimeDefault, ranges.decayTime.top);
+        EXPECT_EQ (reverbAlgorithm::fromChoiceValue (row.value), row.exact) << row.value;
+        EXPECT_EQ (reverbAlgorithm::nearestTo (row.value), row.nearest) << row.value;
     }
 
-    // A set without a key says so instead of reading a silent 0 unnoticed.
-    auto broken = values.hallValues;
-    broken.erase ("idbv_tl_top");
-    std::vector<std::string> missing;
-    const auto ranges = ParameterRangeValues::rangesOf (broken, &missing);
-    ASSERT_EQ (missing.size(), 1u);
-    EXPECT_EQ (missing.front(), "idbv_tl_top");
-    EXPECT_EQ (ranges.tailDelay.top, 0.0f);
-    EXPECT_FLOAT_EQ (ParameterRangeValues::rangesOf (values.plateValues).characterDefault, 0.35f);
+    // The host's choice lists the algorithms by the names of the facts table.
+    LumoVerbAudioProcessor processor;
+    auto* choice = processor.getParameterHandler().getValueTreeState().getParameter ("algorithm");
+    ASSERT_NE (choice, nullptr);
+    EXPECT_EQ (choice->getAllValueStrings(), juce::StringArray ({ "Hall", "Room", "Plate", "Air" }));
 }

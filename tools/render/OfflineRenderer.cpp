@@ -1,5 +1,6 @@
 #include "OfflineRenderer.h"
 #include "PartFile.h"
+#include "processor/Diagnostics.h"
 #include "shared/NumberParsing.h"
 
 #include <charconv>
@@ -8,10 +9,6 @@
 #include <cstdio>
 #include <thread>
 
-#if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <unistd.h>
-#endif
 
 namespace lumo::render
 {
@@ -104,45 +101,10 @@ namespace lumo::render
             return {};
         }
 
-        /** The processor announces its preset folder on standard output; for a
-            command-line tool that output belongs to the tool, so the line is
-            dropped while a processor is made. */
-        struct QuietStandardOutput
-        {
-           #if JUCE_WINDOWS
-            QuietStandardOutput() = default;
-           #else
-            QuietStandardOutput()
-            {
-                std::fflush (stdout);
-                saved = dup (fileno (stdout));
-                const auto nowhere = open ("/dev/null", O_WRONLY);
-
-                if (saved >= 0 && nowhere >= 0)
-                    dup2 (nowhere, fileno (stdout));
-
-                if (nowhere >= 0)
-                    close (nowhere);
-            }
-
-            ~QuietStandardOutput()
-            {
-                std::fflush (stdout);
-
-                if (saved >= 0)
-                {
-                    dup2 (saved, fileno (stdout));
-                    close (saved);
-                }
-            }
-
-            int saved = -1;
-           #endif
-        };
-
         std::unique_ptr<LumoVerbAudioProcessor> makeProcessor (const Edition& edition, const juce::File& presetDirectory)
         {
-            QuietStandardOutput quiet;
+            // The processor announces its preset folder; the tool's output is its own.
+            const lumo::Diagnostics::ScopedSilence quiet;
             return std::make_unique<LumoVerbAudioProcessor> (edition, presetDirectory);
         }
 

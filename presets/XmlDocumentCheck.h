@@ -13,16 +13,12 @@ namespace lumo
         root element; and with an attribute named twice it reads the first value
         where its writer keeps the last. A document passes only when:
 
-        - it declares no document type and no entity;
-        - it has exactly one root element, every element is closed by its own
-          name, and outside the root there is nothing but white space, comments
-          and processing instructions;
-        - no element lies deeper than `maxDepth` (the root is at depth 1);
-        - no element names an attribute twice, and every attribute is a name,
-          an equals sign and a quoted value.
-
-        Markup is ASCII, so UTF-8 text is scanned byte by byte. The scan keeps
-        an explicit stack, never recursion. */
+        - it is well-formed XML in UTF-8 (Expat reads it, without recursion):
+          one root element, every element closed by its own name, nothing but
+          white space, comments and processing instructions outside the root,
+          no attribute named twice, no unknown entity;
+        - it declares no document type, and so no entity;
+        - no element lies deeper than `maxDepth` (the root is at depth 1). */
     struct XmlDocumentCheck
     {
         /** Far above any state or preset, which nest two levels. */

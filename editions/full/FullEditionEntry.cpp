@@ -1,4 +1,4 @@
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "gui/PluginEditor.h"
 
 // The entry point the plug-in wrappers call to create an instance of the full
