@@ -3,12 +3,8 @@
 #include "HexBackground.h"
 #include "HexGridColorManager.h"
 
-#include <iostream>
-
-AlgorithmSelector::AlgorithmSelector (lumo::HexGridColorManager& manager, MainComponent& mainComponent)
-    : hexGridColorManager (manager),
-      hallPanel (*this, manager, mainComponent), roomPanel (*this, manager, mainComponent),
-      platePanel (*this, manager, mainComponent), airPanel (*this, manager, mainComponent)
+AlgorithmSelector::AlgorithmSelector (lumo::HexGridColorManager& manager)
+    : hexGridColorManager (manager)
 {
     static const char* const names[] { "Hall", "Room", "Plate", "Air" };
     static const char* const helpKeys[] { "hallPanel", "roomPanel", "platePanel", "airPanel" };
@@ -48,13 +44,14 @@ void AlgorithmSelector::resized()
     }
 }
 
-void AlgorithmSelector::selectAlgoPanel (int index)
+void AlgorithmSelector::select (int index, Selection selection)
 {
     if (index < 0 || index > 3)
-    {
-        std::cout << "Value is out of range." << std::endl;
         return;
-    }
 
-    tiles()[(size_t) index]->raiseSelected();
+    if (selection != Selection::raisedAtOnce)
+        for (auto* tile : tiles())
+            tile->sinkToRest();
+
+    tiles()[(size_t) index]->select (selection == Selection::onlyOneGradually);
 }

@@ -51,26 +51,14 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
       presetPanel (presetManager, presetDeletionOverlay),
       parameters (tree)
 {
-    const auto index = currentAlgorithmIndex();
-
-    if (index >= 0 && index <= 3)
+    if (! plateEdition)
     {
-        hexBackground.gradientColour = hexGridColorManager.algorithmColors[(size_t) index]["gradient"];
-        hexGridColorManager.showGridImmediately ((size_t) index);
-    }
-
-    if (plateEdition)
-    {
-        // One algorithm for good: the surface takes the Plate's controls once.
-        mainComponent.followAlgorithm (2);
-    }
-    else
-    {
-        algorithmSelector = std::make_unique<AlgorithmSelector> (hexGridColorManager, mainComponent);
+        algorithmSelector = std::make_unique<AlgorithmSelector> (hexGridColorManager);
+        algorithmSelector->onChoose = [this] (int index) { showAlgorithm (index, AlgorithmChange::chosenOnTile); };
         mouseOverComponent = std::make_unique<MouseOverComponent> (mainComponent, *algorithmSelector);
-        algorithmSelector->selectAlgoPanel (index);
-        mainComponent.setNewAlgorithm (index, false);
     }
+
+    showAlgorithm (currentAlgorithmIndex(), AlgorithmChange::opened);
 
     addAndMakeVisible (hexBackground);
 
@@ -122,7 +110,7 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
     if (auto* algorithm = parameters.getParameter ("algorithm"); algorithm != nullptr && ! plateEdition)
         algorithmFollower = std::make_unique<juce::ParameterAttachment> (*algorithm, [this] (float value)
         {
-            algorithmChangedElsewhere (juce::roundToInt (value));
+            showAlgorithm (juce::roundToInt (value), AlgorithmChange::setElsewhere);
         });
 
     const auto ratio = defaultWidth / defaultHeight;
@@ -260,34 +248,50 @@ void LumoVerbAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcast
 
 void LumoVerbAudioProcessorEditor::presetLoaded()
 {
-    if (algorithmSelector == nullptr)
-        return;
-
-    const auto index = currentAlgorithmIndex();
-
-    for (auto* tile : algorithmSelector->tiles())
-        tile->sinkToRest();
-
-    algorithmSelector->selectAlgoPanel (index);
-
-    if (index >= 0 && index <= 3)
-        hexGridColorManager.triggerAlgorithmChange ((size_t) index);
-
-    mainComponent.setNewAlgorithm (index, true);
+    showAlgorithm (currentAlgorithmIndex(), AlgorithmChange::presetLoaded);
 }
 
-void LumoVerbAudioProcessorEditor::algorithmChangedElsewhere (int index)
+void LumoVerbAudioProcessorEditor::showAlgorithm (int index, AlgorithmChange change)
 {
-    // The editor's own changes select their tile first; those need nothing more.
-    if (algorithmSelector == nullptr || index < 0 || index > 3 || algorithmSelector->tiles()[(size_t) index]->selected)
+    using Selection = AlgorithmSelector::Selection;
+    const auto opened = change == AlgorithmChange::opened;
+
+    // The plate edition shows its one algorithm from the start and never changes it.
+    if (index < 0 || index > 3 || (plateEdition && ! opened))
         return;
 
-    for (auto* tile : algorithmSelector->tiles())
-        tile->sinkToRest();
+    // The editor's own changes select their tile before they write `algorithm`;
+    // the parameter's echo of them needs nothing more.
+    if (change == AlgorithmChange::setElsewhere && algorithmSelector->tiles()[(size_t) index]->selected)
+        return;
 
-    algorithmSelector->selectAlgoPanel (index);
-    hexGridColorManager.triggerAlgorithmChange ((size_t) index);
-    mainComponent.followAlgorithm (index);
+    if (algorithmSelector != nullptr)
+        algorithmSelector->select (index, opened ? Selection::raisedAtOnce
+                                                 : change == AlgorithmChange::chosenOnTile ? Selection::onlyOneGradually
+                                                                                           : Selection::onlyOneAtOnce);
+
+    if (opened)
+    {
+        hexBackground.gradientColour = hexGridColorManager.algorithmColors[(size_t) index]["gradient"];
+        hexGridColorManager.showGridImmediately ((size_t) index);
+    }
+    else
+    {
+        hexGridColorManager.triggerAlgorithmChange ((size_t) index);
+    }
+
+    switch (change)
+    {
+        case AlgorithmChange::opened:
+            if (plateEdition)
+                mainComponent.followAlgorithm (index);
+            else
+                mainComponent.setNewAlgorithm (index, false);
+            break;
+        case AlgorithmChange::chosenOnTile: mainComponent.setNewAlgorithm (index, false); break;
+        case AlgorithmChange::presetLoaded: mainComponent.setNewAlgorithm (index, true); break;
+        case AlgorithmChange::setElsewhere: mainComponent.followAlgorithm (index); break;
+    }
 }
 
 juce::AudioProcessorEditor* createLumoVerbEditor (LumoVerbAudioProcessor& processor)

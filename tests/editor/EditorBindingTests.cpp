@@ -619,3 +619,39 @@ TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWrit
     EXPECT_EQ (rig.surface().currentAlgorithmKey, 2);
     EXPECT_TRUE (rig.tile (1).selected);
 }
+
+TEST (EditorTiles, EachWayToAnAlgorithmTellsTheHostWhatItChanges)
+{
+    // Opening the window and a click write `algorithm` and carry the damping
+    // knob onto the algorithm's own damping parameter, each as one gesture; a
+    // preset load writes `algorithm` alone; the host's own change nothing.
+    struct Case { const char* way; std::function<void (EditorRig&)> act; std::vector<juce::String> gestures; };
+    const Case cases[] {
+        { "opening", [] (EditorRig& rig) { rig.openEditor(); }, { "algorithm", "dampingFreq_hall" } },
+        { "tile", [] (EditorRig& rig) { click (rig.tile (3).button); }, { "algorithm", "dampingFreq_ambience" } },
+        { "preset", [] (EditorRig& rig) { rig.setPlain ("algorithm", 1.0f); rig.editor->presetLoaded(); }, { "algorithm" } },
+        { "host", [] (EditorRig& rig) { rig.setPlain ("algorithm", 2.0f); }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig (0);
+        HostListener host;
+        rig.processor->addListener (&host);
+        c.act (rig);
+        rig.processor->removeListener (&host);
+
+        std::vector<juce::String> begun;
+
+        for (auto index : host.begun)
+            begun.push_back (rig.processor->getParameters()[index]->getName (64));
+
+        std::vector<juce::String> expected;
+
+        for (const auto& id : c.gestures)
+            expected.push_back (rig.parameter (id).getName (64));
+
+        EXPECT_EQ (begun, expected) << c.way;
+        EXPECT_EQ (host.ended, host.begun) << c.way;
+    }
+}
