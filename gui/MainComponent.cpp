@@ -4,30 +4,19 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
-#include <iostream>
+
+namespace
+{
+    juce::Rectangle<int> boxOnWindow (const KnobSpec::WindowBox& box, float w, float h, bool plateEdition)
+    {
+        const auto height = plateEdition && box.plateEditionHeight > 0.0f ? box.plateEditionHeight : box.height;
+        return { juce::roundToInt (box.x * w), juce::roundToInt (box.y * h), juce::roundToInt (box.width * h), juce::roundToInt (height * h) };
+    }
+}
 
 MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorValueTreeState& tree, lumo::HexGridColorManager& manager)
     : processor (p), parameters (tree), hexGridColorManager (manager)
 {
-    dampingFrequencyIds = { { 1, "dampingFreq_hall" }, { 2, "dampingFreq_room_tl" },
-                            { 3, "dampingFreq_plate" }, { 4, "dampingFreq_ambience" } };
-
-    // Each knob shows its parameter's unit after the value, set when it is bound.
-    auto make = [] (const char* name) { return std::make_shared<LumoButtonComponent> (name, std::string()); };
-    mixKnob                 = make ("Mix");
-    decayKnob               = make ("Decay");
-    dampingFrequencyKnob    = make ("Frequency");
-    preDelayKnob            = make ("PreDelay");
-    dampingIntensityKnob    = make ("Intensity");
-    diffusionKnob           = make ("Diffusion");
-    sizeKnob                = make ("Size");
-    modulationFrequencyKnob = make ("Rate");
-    modulationWidthKnob     = make ("Depth");
-    lowCutKnob              = make ("Low Cut");
-    highCutKnob             = make ("High Cut");
-    tiltKnob                = make ("Tilt");
-    duckingSpeedKnob        = make ("Speed");
-
     meterFloorDb = -60.0f;
     inputMeter.level = meterFloorDb;
     duckingMeter = std::make_shared<DuckingMeter>();
@@ -42,10 +31,6 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     {
         setLookAndFeel (hexGridColorManager.knobStyle ((size_t) index));
         duckingMeter->barColour = algorithmColors[(size_t) index]["shape"];
-    }
-    else
-    {
-        std::cout << "Value is out of range." << std::endl;
     }
 
     startTimer (41);
@@ -70,32 +55,20 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     modLabel.setTooltip (helpText ("modLabel"));
     duckingLabel.setTooltip (helpText ("duckingLabel"));
 
-    decayKnob->labelHeightFactor = 0.12f;
-    decayKnob->textBoxHeightFactor = 0.1f;
-    decayKnob->textBoxWidthFactor = 0.28f;
-    attach (decayAttachment, decayKnob, "decay");
+    // Each knob shows its parameter's unit after the value, set when it is bound.
+    knobs.reserve (knobTable().size());
 
-    mixKnob->labelHeightFactor = 0.18f;
-    mixKnob->textBoxHeightFactor = 0.15f;
-    mixKnob->textBoxWidthFactor = 0.5f;
-    attach (mixAttachment, mixKnob, "mix");
-
-    attach (dampingFrequencyAttachment, dampingFrequencyKnob, plateEdition() ? "dampingFreq_plate" : "dampingFreq_hall");
-
-    preDelayKnob->labelHeightFactor = 0.18f;
-    preDelayKnob->textBoxHeightFactor = 0.15f;
-    preDelayKnob->textBoxWidthFactor = 0.4f;
-    attach (preDelayAttachment, preDelayKnob, "predelayMs");
-
-    attach (dampingIntensityAttachment, dampingIntensityKnob, "dampingIntensity");
-    attach (diffusionAttachment, diffusionKnob, "diffusion");
-    attach (sizeAttachment, sizeKnob, "size");
-    attach (modulationFrequencyAttachment, modulationFrequencyKnob, "modulationFrequency");
-    attach (modulationWidthAttachment, modulationWidthKnob, "modulationWidth");
-    attach (highCutAttachment, highCutKnob, "highCut");
-    attach (lowCutAttachment, lowCutKnob, "lowCut");
-    attach (tiltAttachment, tiltKnob, "tilt");
-    attach (duckingSpeedAttachment, duckingSpeedKnob, "duckingSpeed");
+    for (const auto& spec : knobTable())
+    {
+        jassert (knobs.size() == (size_t) spec.id);   // `knob (KnobId)` finds a knob by its row
+        knobs.push_back ({ spec, std::make_shared<LumoButtonComponent> (spec.name, std::string()), nullptr });
+        auto& k = knobs.back();
+        k.component->labelHeightFactor = spec.proportions.labelHeight;
+        k.component->textBoxHeightFactor = spec.proportions.textBoxHeight;
+        k.component->textBoxWidthFactor = spec.proportions.textBoxWidth;
+        addAndMakeVisible (*k.component);
+        bind (k, index);
+    }
 
     currentAlgorithmKey = index + 1;
 
@@ -112,20 +85,6 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     duckingThresholdSlider.setTitle ("Threshold");
     addAndMakeVisible (duckingThresholdSlider);
     duckingThresholdAttachment = std::make_unique<Attachment> (parameters, "duckingAmount", duckingThresholdSlider);
-
-    setKnobHelp (mixKnob, "mixKnob");
-    setKnobHelp (decayKnob, "decayKnob");
-    setKnobHelp (dampingFrequencyKnob, "dampingFrequencyKnob");
-    setKnobHelp (preDelayKnob, "preDelayKnob");
-    setKnobHelp (dampingIntensityKnob, "dampingIntensityKnob");
-    setKnobHelp (diffusionKnob, "diffusionKnob");
-    setKnobHelp (sizeKnob, "sizeKnobRooms");
-    setKnobHelp (modulationFrequencyKnob, "modulationFrequencyKnob");
-    setKnobHelp (modulationWidthKnob, "modulationWidthKnob");
-    setKnobHelp (lowCutKnob, "lowCutKnob");
-    setKnobHelp (highCutKnob, "highCutKnob");
-    setKnobHelp (tiltKnob, "tiltKnob");
-    setKnobHelp (duckingSpeedKnob, "duckingSpeedKnob");
     duckingThresholdSlider.setTooltip (helpText ("duckingThresholdSlider"));
     duckingMeter->setTooltip (helpText ("duckingMeter"));
 }
@@ -136,16 +95,30 @@ MainComponent::~MainComponent()
     setLookAndFeel (nullptr);
 }
 
-void MainComponent::attach (std::unique_ptr<Attachment>& attachment, const Knob& knob, const juce::String& parameterId)
+void MainComponent::bind (BoundKnob& k, int algorithmIndex)
 {
-    if (knob->getParentComponent() != this)
-        addAndMakeVisible (*knob);
+    const auto onPlate = algorithmIndex == 2;
+    const auto& spec = k.spec;
+    const auto* parameterId = spec.parameterIds[(size_t) juce::jlimit (0, 3, algorithmIndex)];
 
-    attachment.reset();
-    knob->slider.setTextValueSuffix (processor.getParameterHandler().getUnit (parameterId.toStdString()));
+    if (onPlate && spec.plateName != nullptr)
+    {
+        k.component->label.setText (spec.plateName, juce::dontSendNotification);
+        k.component->slider.setTitle (spec.plateName);
+    }
+    else
+    {
+        k.component->label.setText (spec.name, juce::dontSendNotification);
+        k.component->slider.setTitle (spec.name);
+    }
+
+    k.component->slider.setTooltip (helpText (onPlate && spec.plateHelpKey != nullptr ? spec.plateHelpKey : spec.helpKey));
+
+    k.attachment.reset();
+    k.component->slider.setTextValueSuffix (processor.getParameterHandler().getUnit (parameterId));
 
     if (parameters.getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<Attachment> (parameters, parameterId, knob->slider);
+        k.attachment = std::make_unique<Attachment> (parameters, parameterId, k.component->slider);
 }
 
 bool MainComponent::plateEdition() const
@@ -153,20 +126,14 @@ bool MainComponent::plateEdition() const
     return processor.getEdition().plateOnly;
 }
 
-void MainComponent::setKnobHelp (const Knob& knob, const std::string& key)
-{
-    knob->slider.setTooltip (helpText (key));
-}
-
 std::vector<MainComponent::PlacedKnob> MainComponent::knobsWithCells() const
 {
-    return { { mixKnob, { 1, 2 } },                  { decayKnob, { 2, 3 } },
-             { dampingFrequencyKnob, { 6, 3 } },     { preDelayKnob, { 2, 2 } },
-             { dampingIntensityKnob, { 6, 4 } },     { diffusionKnob, { 5, 4 } },
-             { sizeKnob, { 5, 3 } },                 { modulationFrequencyKnob, { 7, 4 } },
-             { modulationWidthKnob, { 7, 3 } },      { lowCutKnob, { 4, 4 } },
-             { highCutKnob, { 4, 3 } },              { tiltKnob, { 4, 2 } },
-             { duckingSpeedKnob, { 8, 4 } } };
+    std::vector<PlacedKnob> placed;
+
+    for (const auto& k : knobs)
+        placed.push_back ({ k.component, k.spec.cell });
+
+    return placed;
 }
 
 void MainComponent::resized()
@@ -181,19 +148,11 @@ void MainComponent::resized()
     modLabel.setBounds (box (8, 2));
     duckingLabel.setBounds (box (9, 2));
 
-    for (const auto& [knob, cell] : knobsWithCells())
+    for (const auto& k : knobs)
     {
-        if (knob == mixKnob)
-            knob->setBounds (0, juce::roundToInt (0.17f * h), juce::roundToInt (0.34f * h), juce::roundToInt (0.34f * h));
-        else if (knob == preDelayKnob)
-            knob->setBounds (juce::roundToInt (0.193f * w), juce::roundToInt (0.165f * h), juce::roundToInt (0.25f * h), juce::roundToInt (0.25f * h));
-        else if (knob == decayKnob)
-            knob->setBounds (juce::roundToInt (0.07f * w), juce::roundToInt (0.42f * h), juce::roundToInt (0.56f * h),
-                             juce::roundToInt ((plateEdition() ? 0.54f : 0.56f) * h)); // the plate window is lower
-        else
-            knob->setBounds (box (cell.x, cell.y));
-
-        hexGridColorManager.cellMap.emplace (cell, knob);
+        const auto cell = k.spec.cell;
+        k.component->setBounds (k.spec.onWindow ? boxOnWindow (k.spec.box, w, h, plateEdition()) : box (cell.x, cell.y));
+        hexGridColorManager.cellMap.emplace (cell, k.component);
     }
 
     const auto x = (float) juce::roundToInt (geo.xOffset + geo.innerRadius + 9.0f * geo.columnStep);
@@ -247,8 +206,9 @@ void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
         algorithm->endChangeGesture();
     }
 
-    const auto oldId = juce::String (dampingFrequencyIds[currentAlgorithmKey]);
-    const auto newId = juce::String (dampingFrequencyIds[algorithmIndex + 1]);
+    const auto& dampingIds = knobTable()[(size_t) KnobId::dampingFrequency].parameterIds;
+    const auto oldId = juce::String (dampingIds[(size_t) currentAlgorithmKey - 1]);
+    const auto newId = juce::String (dampingIds[(size_t) algorithmIndex]);
 
     if (fromPreset)
     {
@@ -292,25 +252,8 @@ void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
 void MainComponent::followAlgorithm (int algorithmIndex)
 {
     currentAlgorithmKey = algorithmIndex + 1;
-    attach (dampingFrequencyAttachment, dampingFrequencyKnob, juce::String (dampingFrequencyIds[currentAlgorithmKey]));
 
-    if (currentAlgorithmKey == 3)
-    {
-        setKnobHelp (sizeKnob, "sizeKnobPlate");
-        diffusionKnob->label.setText ("Character", juce::dontSendNotification);
-        diffusionKnob->slider.setTitle ("Character");
-        setKnobHelp (diffusionKnob, "characterKnob");
-        attach (diffusionAttachment, diffusionKnob, "character");
-    }
-    else
-    {
-        setKnobHelp (sizeKnob, "sizeKnobRooms");
-        diffusionKnob->label.setText ("Diffusion", juce::dontSendNotification);
-        diffusionKnob->slider.setTitle ("Diffusion");
-        setKnobHelp (diffusionKnob, "diffusionKnob");
-        attach (diffusionAttachment, diffusionKnob, "diffusion");
-    }
-
-    attach (decayAttachment, decayKnob, "decay");
-    attach (sizeAttachment, sizeKnob, "size");
+    for (auto& k : knobs)
+        if (k.spec.followsAlgorithm)
+            bind (k, algorithmIndex);
 }

@@ -73,7 +73,7 @@ TEST (ColourWave, EachRingChangesOnItsTickAndTheWaveEndsOnTime)
         const auto rings = ringsFrom (manager.tileCells[c.algorithm]);
         ASSERT_EQ (ringTicks[rings.size() - 1], c.completionTick);
 
-        auto* tilt = rig.surface().tiltKnob.get();
+        auto* tilt = rig.surface().knob (KnobId::tilt).get();
         const auto tiltRing = [&] { for (size_t k = 0; k < rings.size(); ++k) if (rings[k].count ({ 4, 2 })) return (int) k; return -1; }();
         const auto meterRing = [&] { for (size_t k = 0; k < rings.size(); ++k) if (rings[k].count ({ 9, 3 })) return (int) k; return -1; }();
         const auto* target = manager.knobStyle ((size_t) c.algorithm);
@@ -198,7 +198,7 @@ TEST (ColourWave, AWaveOfTheAlgorithmShownChangesNothingVisible)
         manager.timerCallback();
         ++ticks;
         ASSERT_EQ (rig.editor->hexBackground.colorGrid.grid, shown) << "tick " << ticks;
-        ASSERT_EQ (&rig.surface().tiltKnob->getLookAndFeel(), &manager.airLookAndFeel);
+        ASSERT_EQ (&rig.surface().knob (KnobId::tilt)->getLookAndFeel(), &manager.airLookAndFeel);
     }
 
     EXPECT_EQ (ticks, 66);

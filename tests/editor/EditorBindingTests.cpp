@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,23 @@ TEST (EditorBindings, EveryControlFollowsItsParameterAndWritesIt)
     }
 }
 
+TEST (EditorBindings, EveryKnobIsTheOneItsRowDescribes)
+{
+    // The surface finds a knob by its row; each row makes one knob, on its own cell.
+    EditorRig rig;
+    std::set<lumo::LumoPoint> cells;
+
+    for (size_t row = 0; row < knobTable().size(); ++row)
+    {
+        const auto& spec = knobTable()[row];
+        EXPECT_EQ ((size_t) spec.id, row) << spec.name;
+        EXPECT_EQ (rig.surface().knob (spec.id)->getName(), spec.name);
+        EXPECT_TRUE (cells.insert (spec.cell).second) << spec.name << " shares its cell";
+    }
+
+    EXPECT_EQ (rig.surface().knobsWithCells().size(), knobTable().size());
+}
+
 TEST (EditorBindings, EveryKnobShowsTheUnitOfItsParameter)
 {
     // The units come with the parameters; the knobs show what they are bound to.
@@ -103,7 +121,7 @@ TEST (EditorBindings, EveryKnobShowsTheUnitOfItsParameter)
         EXPECT_EQ (slider->getTextValueSuffix(), juce::String (unit)) << label;
     }
 
-    auto& preDelay = rig.surface().preDelayKnob->slider;
+    auto& preDelay = rig.surface().knob (KnobId::preDelay)->slider;
     preDelay.setValue (20.0, juce::sendNotificationSync);
     ASSERT_NE (valueBox (preDelay), nullptr);
     EXPECT_EQ (valueBox (preDelay)->getText(), "20 ms");
@@ -118,7 +136,7 @@ TEST (EditorBindings, AutomationFromTheAudioThreadReachesTheKnob)
     audio.join();
     pumpMessages (20);
 
-    EXPECT_NEAR (parameter.convertTo0to1 ((float) rig.surface().tiltKnob->slider.getValue()), 0.9f, 1e-3f);
+    EXPECT_NEAR (parameter.convertTo0to1 ((float) rig.surface().knob (KnobId::tilt)->slider.getValue()), 0.9f, 1e-3f);
 }
 
 TEST (EditorBindings, ADragAndATypedValueAreOneGestureEachForTheHost)
@@ -127,7 +145,7 @@ TEST (EditorBindings, ADragAndATypedValueAreOneGestureEachForTheHost)
     HostListener host;
     rig.processor->addListener (&host);
 
-    auto& decay = rig.surface().decayKnob->slider;
+    auto& decay = rig.surface().knob (KnobId::decay)->slider;
     const auto index = rig.parameter ("decay").getParameterIndex();
     const auto before = rig.parameter ("decay").getValue();
     const auto centre = decay.getLocalBounds().getCentre().toFloat();
@@ -143,7 +161,7 @@ TEST (EditorBindings, ADragAndATypedValueAreOneGestureEachForTheHost)
 
     // Typed into the value box under the knob.
     host = {};
-    auto* box = valueBox (rig.surface().mixKnob->slider);
+    auto* box = valueBox (rig.surface().knob (KnobId::mix)->slider);
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (box->isEditable());
     box->setText ("75", juce::sendNotificationSync);
@@ -196,7 +214,7 @@ TEST (EditorBindings, EveryControlHasAnAccessibleTitle)
 
     // Plate renames the shape knob, and its title with it.
     click (rig.tile (2).button);
-    EXPECT_EQ (s.diffusionKnob->slider.getTitle(), "Character");
+    EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTitle(), "Character");
 }
 
 TEST (EditorBindings, HelpTextsAreSetOnTheirControls)
@@ -207,8 +225,8 @@ TEST (EditorBindings, HelpTextsAreSetOnTheirControls)
 
     struct Case { juce::SettableTooltipClient* client; const char* key; };
     const Case cases[] {
-        { &s.decayKnob->slider, "decayKnob" },        { &s.mixKnob->slider, "mixKnob" },
-        { &s.tiltKnob->slider, "tiltKnob" },          { &s.sizeKnob->slider, "sizeKnobRooms" },
+        { &s.knob (KnobId::decay)->slider, "decayKnob" },        { &s.knob (KnobId::mix)->slider, "mixKnob" },
+        { &s.knob (KnobId::tilt)->slider, "tiltKnob" },          { &s.knob (KnobId::size)->slider, "sizeKnobRooms" },
         { &s.duckingThresholdSlider, "duckingThresholdSlider" },
         { s.duckingMeter.get(), "duckingMeter" },     { &s.toneLabel, "toneLabel" },
         { &s.duckingLabel, "duckingLabel" },          { &rig.editor->helpModeToggle, "helpModeButton" },
@@ -248,16 +266,16 @@ TEST (EditorTiles, SelectingATileSetsTheAlgorithmAndRebindsTheShapeAndDampingKno
                 EXPECT_FALSE (rig.tile (other).selected);
             }
 
-        EXPECT_EQ (s.diffusionKnob->label.getText(), c.diffusionLabel);
-        EXPECT_EQ (s.diffusionKnob->slider.getTextValueSuffix(), c.suffix);
-        EXPECT_EQ (s.sizeKnob->slider.getTooltip(), s.helpText (c.sizeHelp));
-        EXPECT_EQ (s.diffusionKnob->slider.getTooltip(), s.helpText (c.tile == 2 ? "characterKnob" : "diffusionKnob"));
+        EXPECT_EQ (s.knob (KnobId::diffusion)->label.getText(), c.diffusionLabel);
+        EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTextValueSuffix(), c.suffix);
+        EXPECT_EQ (s.knob (KnobId::size)->slider.getTooltip(), s.helpText (c.sizeHelp));
+        EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTooltip(), s.helpText (c.tile == 2 ? "characterKnob" : "diffusionKnob"));
         EXPECT_EQ (s.currentAlgorithmKey, c.tile + 1);
 
         // The knobs now move the new parameters.
-        s.diffusionKnob->slider.setValue (s.diffusionKnob->slider.getMinimum(), juce::sendNotificationSync);
+        s.knob (KnobId::diffusion)->slider.setValue (s.knob (KnobId::diffusion)->slider.getMinimum(), juce::sendNotificationSync);
         EXPECT_NEAR (rig.parameter (c.diffusionId).getValue(), 0.0f, 1e-6f) << c.diffusionId;
-        s.dampingFrequencyKnob->slider.setValue (s.dampingFrequencyKnob->slider.getMaximum(), juce::sendNotificationSync);
+        s.knob (KnobId::dampingFrequency)->slider.setValue (s.knob (KnobId::dampingFrequency)->slider.getMaximum(), juce::sendNotificationSync);
         EXPECT_NEAR (rig.parameter (c.dampingId).getValue(), 1.0f, 1e-6f) << c.dampingId;
 
         // The colour wave starts from the tile's cell.
@@ -278,7 +296,7 @@ TEST (EditorTiles, TheDampingFrequencyKnobKeepsItsPositionAcrossAlgorithms)
         click (rig.tile (tile).button);
         // Within the parameter's 10 Hz steps.
         EXPECT_NEAR (rig.parameter (id).getValue(), position, 0.003f) << id;
-        auto& knob = rig.surface().dampingFrequencyKnob->slider;
+        auto& knob = rig.surface().knob (KnobId::dampingFrequency)->slider;
         EXPECT_NEAR (rig.parameter (id).convertTo0to1 ((float) knob.getValue()), rig.parameter (id).getValue(), 1e-4f) << id;
     }
 }
@@ -397,9 +415,9 @@ TEST (EditorOpening, TheStoredAlgorithmSelectsItsTileGridAndKnobStyle)
     EXPECT_FALSE (rig.tile (0).selected);
     EXPECT_EQ (e.hexBackground.colorGrid.grid, rig.manager().grids[2].grid);
     EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().plateLookAndFeel);
-    EXPECT_EQ (&rig.surface().tiltKnob->slider.getLookAndFeel(), &rig.manager().plateLookAndFeel);
+    EXPECT_EQ (&rig.surface().knob (KnobId::tilt)->slider.getLookAndFeel(), &rig.manager().plateLookAndFeel);
     EXPECT_EQ (rig.surface().duckingMeter->barColour, juce::Colour (0xff69698a));
-    EXPECT_EQ (rig.surface().diffusionKnob->label.getText(), "Character");
+    EXPECT_EQ (rig.surface().knob (KnobId::diffusion)->label.getText(), "Character");
     EXPECT_FALSE (rig.manager().isTimerRunning());
     EXPECT_EQ ((int) rig.raw ("algorithm"), 2);
 }
@@ -445,7 +463,7 @@ TEST (EditorPresets, ALoadedPresetBringsTilesWaveAndKnobsInLine)
 
     // The preset's value, not the position carried over from the Room.
     EXPECT_NEAR (rig.parameter ("dampingFreq_ambience").getValue(), 0.8f, 0.003f);
-    auto& knob = rig.surface().dampingFrequencyKnob->slider;
+    auto& knob = rig.surface().knob (KnobId::dampingFrequency)->slider;
     EXPECT_NEAR (rig.parameter ("dampingFreq_ambience").convertTo0to1 ((float) knob.getValue()), 0.8f, 0.003f);
 }
 
@@ -601,11 +619,11 @@ TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWrit
     EXPECT_TRUE (rig.tile (2).selected);
     EXPECT_FALSE (rig.tile (0).selected);
     EXPECT_EQ (rig.manager().targetAlgorithm, 2u);
-    EXPECT_EQ (rig.surface().diffusionKnob->label.getText(), "Character");
+    EXPECT_EQ (rig.surface().knob (KnobId::diffusion)->label.getText(), "Character");
     EXPECT_EQ (rig.surface().currentAlgorithmKey, 3);
 
     // The knobs move the Plate's parameters now.
-    rig.surface().diffusionKnob->slider.setValue (rig.surface().diffusionKnob->slider.getMaximum(), juce::sendNotificationSync);
+    rig.surface().knob (KnobId::diffusion)->slider.setValue (rig.surface().knob (KnobId::diffusion)->slider.getMaximum(), juce::sendNotificationSync);
     EXPECT_NEAR (rig.parameter ("character").getValue(), 1.0f, 1e-6f);
 
     // Only the host's own change and the knob move reached the host: nothing

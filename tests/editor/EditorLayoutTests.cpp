@@ -70,7 +70,7 @@ TEST (EditorLayout, PositionsAtTheDefaultSize)
 
     struct Case { const char* what; juce::Component* component; R expected; };
     const Case cases[] {
-        { "tilt knob",          s.tiltKnob.get(),            { 307, 131, 102, 89 } },
+        { "tilt knob",          s.knob (KnobId::tilt).get(),            { 307, 131, 102, 89 } },
         { "input meter",        &s.inputMeter,               { 849, 223, 6, 150 } },
         { "ducking meter",      s.duckingMeter.get(),        { 869, 223, 18, 150 } },
         { "threshold slider",   &s.duckingThresholdSlider,   { 830, 210, 20, 176 } },
@@ -81,9 +81,9 @@ TEST (EditorLayout, PositionsAtTheDefaultSize)
         { "help toggle",        &e.helpModeToggle,           { 9, 386, 44, 44 } },
         { "logo button",        &e.logoButton,               { 704, 417, 220, 18 } },
         { "Close button",       &e.infoOverlay->closeButton, { 398, 249, 98, 29 } },
-        { "mix knob",           s.mixKnob.get(),             { 0, 75, 149, 149 } },
-        { "pre-delay knob",     s.preDelayKnob.get(),        { 178, 72, 110, 110 } },
-        { "decay knob",         s.decayKnob.get(),           { 64, 184, 246, 246 } },
+        { "mix knob",           s.knob (KnobId::mix).get(),             { 0, 75, 149, 149 } },
+        { "pre-delay knob",     s.knob (KnobId::preDelay).get(),        { 178, 72, 110, 110 } },
+        { "decay knob",         s.knob (KnobId::decay).get(),           { 64, 184, 246, 246 } },
     };
 
     for (const auto& c : cases)
@@ -136,13 +136,13 @@ TEST (EditorLayout, FollowsTheFormulasAtEverySize)
 
         for (const auto& [knob, cell] : rig.surface().knobsWithCells())
         {
-            if (knob != rig.surface().mixKnob && knob != rig.surface().decayKnob && knob != rig.surface().preDelayKnob)
+            if (knob != rig.surface().knob (KnobId::mix) && knob != rig.surface().knob (KnobId::decay) && knob != rig.surface().knob (KnobId::preDelay))
             {
                 EXPECT_EQ (knob->getBounds(), cellBox (cell.x, cell.y)) << knob->getTitle() << " at " << width;
             }
         }
 
-        EXPECT_EQ (rig.surface().decayKnob->getBounds(),
+        EXPECT_EQ (rig.surface().knob (KnobId::decay)->getBounds(),
                    R (juce::roundToInt (0.07f * w), juce::roundToInt (0.42f * h), juce::roundToInt (0.56f * h), juce::roundToInt (0.56f * h)));
 
         for (int i = 0; i < 4; ++i)

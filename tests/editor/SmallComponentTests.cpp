@@ -153,7 +153,7 @@ TEST (HelpMode, ATooltipWindowExistsOnlyWhileHelpModeIsOn)
     EXPECT_EQ (e.tooltipWindow->getParentComponent(), &e);
     EXPECT_EQ (juce::Desktop::getInstance().getMousePosition(), before + juce::Point<int> (0, 1));
 
-    auto& decay = rig.surface().decayKnob->slider;
+    auto& decay = rig.surface().knob (KnobId::decay)->slider;
 
     click (e.helpModeToggle);
     EXPECT_FALSE (e.helpModeToggle.getToggleState());
@@ -283,14 +283,14 @@ TEST (Layers, TheMouseEnteringABareLayerSendsItBehindTheOther)
 
     ASSERT_TRUE (order());  // the selector starts in front
 
-    enter (*surface.tiltKnob);
+    enter (*surface.knob (KnobId::tilt));
     EXPECT_TRUE (order());
     enter (rig.tile (1).button);
     EXPECT_TRUE (order());
 
     enter (selector);  // bare selector: it goes behind the surface
     EXPECT_FALSE (order());
-    enter (*surface.decayKnob);
+    enter (*surface.knob (KnobId::decay));
     EXPECT_FALSE (order());
     enter (surface);  // bare surface: it goes behind the selector
     EXPECT_TRUE (order());

@@ -37,7 +37,7 @@ TEST (WindowStyle, TheValueEditorIsADarkBoxFramedInTheAlgorithmsAccentInTheProdu
         EditorRig rig (algorithm);
         const auto accent = rig.surface().algorithmColors[(size_t) algorithm]["ducking"];
 
-        for (auto* knob : { rig.surface().mixKnob.get(), rig.surface().decayKnob.get(), rig.surface().tiltKnob.get() })
+        for (auto* knob : { rig.surface().knob (KnobId::mix).get(), rig.surface().knob (KnobId::decay).get(), rig.surface().knob (KnobId::tilt).get() })
         {
             auto* box = valueBoxOf (knob->slider);
             ASSERT_NE (box, nullptr);

@@ -141,7 +141,7 @@ int main (int argc, char* argv[])
 
         if (editor.tooltipWindow != nullptr)
         {
-            auto& decay = editor.mainComponent.decayKnob->slider;
+            auto& decay = editor.mainComponent.knob (KnobId::decay)->slider;
             const auto anchor = editor.getLocalPoint (&decay, decay.getLocalBounds().getCentre());
             editor.tooltipWindow->displayTip (editor.localPointToGlobal (anchor), decay.getTooltip());
             auto* tip = editor.tooltipWindow.get();
@@ -213,7 +213,7 @@ int main (int argc, char* argv[])
         settleTiles (*editor.algorithmSelector);
         processor.getValueTreeState().getParameter ("decay")->setValueNotifyingHost (1.0f);
         pumpMessages (20);
-        auto& decayKnob = *editor.mainComponent.decayKnob;
+        auto& decayKnob = *editor.mainComponent.knob (KnobId::decay);
         ok = writePng (editor.createComponentSnapshot (decayKnob.getBounds(), true, 2.0f),
                        folder.getChildFile ("editor-decay-endless.png")) && ok;
 

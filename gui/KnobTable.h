@@ -1,0 +1,96 @@
+#pragma once
+
+#include "HexGridColorManager.h"
+
+#include <array>
+
+/** The knobs of the control surface, in the order of `knobTable`. */
+enum class KnobId
+{
+    mix, decay, dampingFrequency, preDelay, dampingIntensity, diffusion, size,
+    modulationFrequency, modulationWidth, lowCut, highCut, tilt, duckingSpeed
+};
+
+/** Everything that tells one knob of the control surface from another. */
+struct KnobSpec
+{
+    /** A place relative to the window instead of on the knob's cell: x as a
+        share of the window's width, the rest as shares of its height. */
+    struct WindowBox
+    {
+        float x = 0, y = 0, width = 0, height = 0;
+        float plateEditionHeight = 0;   // the plate window is lower; 0: as `height`
+    };
+
+    /** The shares of the knob's height that its name and its value box take. */
+    struct Proportions
+    {
+        float labelHeight = 0.23f, textBoxHeight = 0.2f, textBoxWidth = 0.75f;
+    };
+
+    /** The parameter IDs for Hall, Room, Plate and Air. */
+    using PerAlgorithm = std::array<const char*, 4>;
+
+    static constexpr PerAlgorithm everywhere (const char* parameterId) { return { parameterId, parameterId, parameterId, parameterId }; }
+
+    KnobId id;
+    const char* name;               // its label and accessible title
+    PerAlgorithm parameterIds;      // the parameter it moves, per algorithm
+    const char* helpKey;
+    lumo::LumoPoint cell;           // the grid cell whose colours style it, and its place unless on the window
+    bool onWindow = false;
+    WindowBox box {};
+    Proportions proportions {};
+
+    // On the Plate, where these are set, the knob takes another name and help text.
+    const char* plateName = nullptr;
+    const char* plateHelpKey = nullptr;
+
+    /** Its parameter, name, help or value texts depend on the algorithm, so a
+        change of algorithm binds it again. */
+    bool followsAlgorithm = false;
+
+    // Modifiers for the table's rows.
+    KnobSpec placedOnWindow (WindowBox b) const          { auto k = *this; k.onWindow = true; k.box = b; return k; }
+    KnobSpec withProportions (Proportions p) const       { auto k = *this; k.proportions = p; return k; }
+    KnobSpec onPlate (const char* n, const char* help) const { auto k = *this; k.plateName = n; k.plateHelpKey = help; return k; }
+    KnobSpec followingAlgorithm() const                  { auto k = *this; k.followsAlgorithm = true; return k; }
+};
+
+/** Every knob of the control surface. */
+inline const std::array<KnobSpec, 13>& knobTable()
+{
+    constexpr auto everywhere = KnobSpec::everywhere;
+
+    static const std::array<KnobSpec, 13> table { {
+        KnobSpec { KnobId::mix, "Mix", everywhere ("mix"), "mixKnob", { 1, 2 } }
+            .placedOnWindow ({ 0.0f, 0.17f, 0.34f, 0.34f })
+            .withProportions ({ 0.18f, 0.15f, 0.5f }),
+        KnobSpec { KnobId::decay, "Decay", everywhere ("decay"), "decayKnob", { 2, 3 } }
+            .placedOnWindow ({ 0.07f, 0.42f, 0.56f, 0.56f, 0.54f })
+            .withProportions ({ 0.12f, 0.1f, 0.28f })
+            .followingAlgorithm(),
+        KnobSpec { KnobId::dampingFrequency, "Frequency",
+                   { "dampingFreq_hall", "dampingFreq_room_tl", "dampingFreq_plate", "dampingFreq_ambience" },
+                   "dampingFrequencyKnob", { 6, 3 } }
+            .followingAlgorithm(),
+        KnobSpec { KnobId::preDelay, "PreDelay", everywhere ("predelayMs"), "preDelayKnob", { 2, 2 } }
+            .placedOnWindow ({ 0.193f, 0.165f, 0.25f, 0.25f })
+            .withProportions ({ 0.18f, 0.15f, 0.4f }),
+        KnobSpec { KnobId::dampingIntensity, "Intensity", everywhere ("dampingIntensity"), "dampingIntensityKnob", { 6, 4 } },
+        KnobSpec { KnobId::diffusion, "Diffusion", { "diffusion", "diffusion", "character", "diffusion" }, "diffusionKnob", { 5, 4 } }
+            .onPlate ("Character", "characterKnob")
+            .followingAlgorithm(),
+        KnobSpec { KnobId::size, "Size", everywhere ("size"), "sizeKnobRooms", { 5, 3 } }
+            .onPlate (nullptr, "sizeKnobPlate")
+            .followingAlgorithm(),
+        KnobSpec { KnobId::modulationFrequency, "Rate", everywhere ("modulationFrequency"), "modulationFrequencyKnob", { 7, 4 } },
+        KnobSpec { KnobId::modulationWidth, "Depth", everywhere ("modulationWidth"), "modulationWidthKnob", { 7, 3 } },
+        KnobSpec { KnobId::lowCut, "Low Cut", everywhere ("lowCut"), "lowCutKnob", { 4, 4 } },
+        KnobSpec { KnobId::highCut, "High Cut", everywhere ("highCut"), "highCutKnob", { 4, 3 } },
+        KnobSpec { KnobId::tilt, "Tilt", everywhere ("tilt"), "tiltKnob", { 4, 2 } },
+        KnobSpec { KnobId::duckingSpeed, "Speed", everywhere ("duckingSpeed"), "duckingSpeedKnob", { 8, 4 } },
+    } };
+
+    return table;
+}
