@@ -10,13 +10,13 @@ class AlgorithmKnobLookAndFeel : public LumoLookAndFeel
 {
 public:
     /** The value editor's accent is the algorithm's brightest section colour. */
-    AlgorithmKnobLookAndFeel() { setAccent (algorithmColors[(size_t) algorithmIndex]["ducking"]); }
+    AlgorithmKnobLookAndFeel() { setAccent (algorithmColors[(size_t) algorithmIndex].ducking); }
 
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override
     {
         drawRotarySliderWithColor (g, x, y, width, height, sliderPos, rotaryStartAngle, rotaryEndAngle, slider,
-                                   algorithmColors[(size_t) algorithmIndex]["knobs"], juce::Colours::whitesmoke);
+                                   algorithmColors[(size_t) algorithmIndex].knobs, juce::Colours::whitesmoke);
     }
 };
 

@@ -4,9 +4,9 @@
 
 AlgorithmSelectionPanel::AlgorithmSelectionPanel (AlgorithmSelector& owner, int index)
     : selector (owner), algorithmIndex (index),
-      letteringColour (generalColors["categoryLettering"]),
-      selectedLetteringColour (generalColors["white"]),
-      dormantColour (generalColors["backgroundAlgoSelDormant"])
+      letteringColour (generalColors.categoryLettering),
+      selectedLetteringColour (generalColors.white),
+      dormantColour (generalColors.backgroundAlgoSelDormant)
 {
     setLookAndFeel (&hexLookAndFeel);
     button.addListener (this);

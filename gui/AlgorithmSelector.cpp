@@ -7,7 +7,7 @@ AlgorithmSelector::AlgorithmSelector (lumo::HexGridColorManager& manager)
     : hexGridColorManager (manager)
 {
     static const char* const names[] { "Hall", "Room", "Plate", "Air" };
-    static const char* const helpKeys[] { "hallPanel", "roomPanel", "platePanel", "airPanel" };
+    static const HelpTopic helpTopics[] { HelpTopic::hallPanel, HelpTopic::roomPanel, HelpTopic::platePanel, HelpTopic::airPanel };
     size_t i = 0;
 
     // The layer itself takes no mouse: beside its tiles the pointer reaches
@@ -17,9 +17,9 @@ AlgorithmSelector::AlgorithmSelector (lumo::HexGridColorManager& manager)
     for (auto* tile : tiles())
     {
         tile->algorithmName = names[i];
-        tile->gradientStartColour = algorithmColors[i]["ducking"];
-        tile->gradientEndColour = algorithmColors[i]["tone"];
-        tile->button.setTooltip (helpText (helpKeys[i]));
+        tile->gradientStartColour = algorithmColors[i].ducking;
+        tile->gradientEndColour = algorithmColors[i].tone;
+        tile->button.setTooltip (helpText (helpTopics[i]));
         tile->button.setTitle (names[i]);
         tile->setTitle (names[i]);
         addAndMakeVisible (*tile);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "HexGridColorManager.h"
+#include "TooltipTexts.h"
 
 #include <array>
+#include <optional>
 
 /** The knobs of the control surface, in the order of `knobTable`. */
 enum class KnobId
@@ -36,7 +38,7 @@ struct KnobSpec
     KnobId id;
     const char* name;               // its label and accessible title
     PerAlgorithm parameterIds;      // the parameter it moves, per algorithm
-    const char* helpKey;
+    HelpTopic help;
     lumo::LumoPoint cell;           // the grid cell whose colours style it, and its place unless on the window
     bool onWindow = false;
     WindowBox box {};
@@ -44,7 +46,7 @@ struct KnobSpec
 
     // On the Plate, where these are set, the knob takes another name and help text.
     const char* plateName = nullptr;
-    const char* plateHelpKey = nullptr;
+    std::optional<HelpTopic> plateHelp;
 
     /** Its parameter, name, help or value texts depend on the algorithm, so a
         change of algorithm binds it again. */
@@ -53,7 +55,7 @@ struct KnobSpec
     // Modifiers for the table's rows.
     KnobSpec placedOnWindow (WindowBox b) const          { auto k = *this; k.onWindow = true; k.box = b; return k; }
     KnobSpec withProportions (Proportions p) const       { auto k = *this; k.proportions = p; return k; }
-    KnobSpec onPlate (const char* n, const char* help) const { auto k = *this; k.plateName = n; k.plateHelpKey = help; return k; }
+    KnobSpec onPlate (const char* n, HelpTopic h) const { auto k = *this; k.plateName = n; k.plateHelp = h; return k; }
     KnobSpec followingAlgorithm() const                  { auto k = *this; k.followsAlgorithm = true; return k; }
 };
 
@@ -63,33 +65,33 @@ inline const std::array<KnobSpec, 13>& knobTable()
     constexpr auto everywhere = KnobSpec::everywhere;
 
     static const std::array<KnobSpec, 13> table { {
-        KnobSpec { KnobId::mix, "Mix", everywhere ("mix"), "mixKnob", { 1, 2 } }
+        KnobSpec { KnobId::mix, "Mix", everywhere ("mix"), HelpTopic::mixKnob, { 1, 2 } }
             .placedOnWindow ({ 0.0f, 0.17f, 0.34f, 0.34f })
             .withProportions ({ 0.18f, 0.15f, 0.5f }),
-        KnobSpec { KnobId::decay, "Decay", everywhere ("decay"), "decayKnob", { 2, 3 } }
+        KnobSpec { KnobId::decay, "Decay", everywhere ("decay"), HelpTopic::decayKnob, { 2, 3 } }
             .placedOnWindow ({ 0.07f, 0.42f, 0.56f, 0.56f, 0.54f })
             .withProportions ({ 0.12f, 0.1f, 0.28f })
             .followingAlgorithm(),
         KnobSpec { KnobId::dampingFrequency, "Frequency",
                    { "dampingFreq_hall", "dampingFreq_room_tl", "dampingFreq_plate", "dampingFreq_ambience" },
-                   "dampingFrequencyKnob", { 6, 3 } }
+                   HelpTopic::dampingFrequencyKnob, { 6, 3 } }
             .followingAlgorithm(),
-        KnobSpec { KnobId::preDelay, "PreDelay", everywhere ("predelayMs"), "preDelayKnob", { 2, 2 } }
+        KnobSpec { KnobId::preDelay, "PreDelay", everywhere ("predelayMs"), HelpTopic::preDelayKnob, { 2, 2 } }
             .placedOnWindow ({ 0.193f, 0.165f, 0.25f, 0.25f })
             .withProportions ({ 0.18f, 0.15f, 0.4f }),
-        KnobSpec { KnobId::dampingIntensity, "Intensity", everywhere ("dampingIntensity"), "dampingIntensityKnob", { 6, 4 } },
-        KnobSpec { KnobId::diffusion, "Diffusion", { "diffusion", "diffusion", "character", "diffusion" }, "diffusionKnob", { 5, 4 } }
-            .onPlate ("Character", "characterKnob")
+        KnobSpec { KnobId::dampingIntensity, "Intensity", everywhere ("dampingIntensity"), HelpTopic::dampingIntensityKnob, { 6, 4 } },
+        KnobSpec { KnobId::diffusion, "Diffusion", { "diffusion", "diffusion", "character", "diffusion" }, HelpTopic::diffusionKnob, { 5, 4 } }
+            .onPlate ("Character", HelpTopic::characterKnob)
             .followingAlgorithm(),
-        KnobSpec { KnobId::size, "Size", everywhere ("size"), "sizeKnobRooms", { 5, 3 } }
-            .onPlate (nullptr, "sizeKnobPlate")
+        KnobSpec { KnobId::size, "Size", everywhere ("size"), HelpTopic::sizeKnobRooms, { 5, 3 } }
+            .onPlate (nullptr, HelpTopic::sizeKnobPlate)
             .followingAlgorithm(),
-        KnobSpec { KnobId::modulationFrequency, "Rate", everywhere ("modulationFrequency"), "modulationFrequencyKnob", { 7, 4 } },
-        KnobSpec { KnobId::modulationWidth, "Depth", everywhere ("modulationWidth"), "modulationWidthKnob", { 7, 3 } },
-        KnobSpec { KnobId::lowCut, "Low Cut", everywhere ("lowCut"), "lowCutKnob", { 4, 4 } },
-        KnobSpec { KnobId::highCut, "High Cut", everywhere ("highCut"), "highCutKnob", { 4, 3 } },
-        KnobSpec { KnobId::tilt, "Tilt", everywhere ("tilt"), "tiltKnob", { 4, 2 } },
-        KnobSpec { KnobId::duckingSpeed, "Speed", everywhere ("duckingSpeed"), "duckingSpeedKnob", { 8, 4 } },
+        KnobSpec { KnobId::modulationFrequency, "Rate", everywhere ("modulationFrequency"), HelpTopic::modulationFrequencyKnob, { 7, 4 } },
+        KnobSpec { KnobId::modulationWidth, "Depth", everywhere ("modulationWidth"), HelpTopic::modulationWidthKnob, { 7, 3 } },
+        KnobSpec { KnobId::lowCut, "Low Cut", everywhere ("lowCut"), HelpTopic::lowCutKnob, { 4, 4 } },
+        KnobSpec { KnobId::highCut, "High Cut", everywhere ("highCut"), HelpTopic::highCutKnob, { 4, 3 } },
+        KnobSpec { KnobId::tilt, "Tilt", everywhere ("tilt"), HelpTopic::tiltKnob, { 4, 2 } },
+        KnobSpec { KnobId::duckingSpeed, "Speed", everywhere ("duckingSpeed"), HelpTopic::duckingSpeedKnob, { 8, 4 } },
     } };
 
     return table;

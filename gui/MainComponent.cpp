@@ -7,6 +7,28 @@
 
 namespace
 {
+    // The section headings are drawn by the background; these invisible labels
+    // on their cells carry the sections' help texts.
+    struct Heading
+    {
+        juce::Label MainComponent::* label;
+        const char* title;
+        HelpTopic help;
+        lumo::LumoPoint cell;
+    };
+
+    const std::array<Heading, 5>& headings()
+    {
+        static const std::array<Heading, 5> table { {
+            { &MainComponent::toneLabel,    "Tone",    HelpTopic::toneLabel,    { 5, 2 } },
+            { &MainComponent::shapeLabel,   "Shape",   HelpTopic::shapeLabel,   { 6, 2 } },
+            { &MainComponent::dampingLabel, "Damping", HelpTopic::dampingLabel, { 7, 2 } },
+            { &MainComponent::modLabel,     "Mod",     HelpTopic::modLabel,     { 8, 2 } },
+            { &MainComponent::duckingLabel, "Ducking", HelpTopic::duckingLabel, { 9, 2 } },
+        } };
+        return table;
+    }
+
     juce::Rectangle<int> boxOnWindow (const KnobSpec::WindowBox& box, float w, float h, bool plateEdition)
     {
         const auto height = plateEdition && box.plateEditionHeight > 0.0f ? box.plateEditionHeight : box.height;
@@ -30,7 +52,7 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     if (index >= 0 && index <= 3)
     {
         setLookAndFeel (hexGridColorManager.knobStyle ((size_t) index));
-        duckingMeter->barColour = algorithmColors[(size_t) index]["shape"];
+        duckingMeter->barColour = algorithmColors[(size_t) index].shape;
     }
 
     startTimer (41);
@@ -39,21 +61,13 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     // reaches the tiles at once, without a second move.
     setInterceptsMouseClicks (false, true);
 
-    const std::pair<juce::Label*, const char*> sectionLabels[] {
-        { &toneLabel, "Tone" }, { &shapeLabel, "Shape" }, { &dampingLabel, "Damping" }, { &modLabel, "Mod" }, { &duckingLabel, "Ducking" }
-    };
-
-    for (auto [label, title] : sectionLabels)
+    for (const auto& heading : headings())
     {
-        label->setTitle (title);
-        addAndMakeVisible (*label);
+        auto& label = this->*heading.label;
+        label.setTitle (heading.title);
+        label.setTooltip (helpText (heading.help));
+        addAndMakeVisible (label);
     }
-
-    toneLabel.setTooltip (helpText ("toneLabel"));
-    shapeLabel.setTooltip (helpText ("shapeLabel"));
-    dampingLabel.setTooltip (helpText ("dampingLabel"));
-    modLabel.setTooltip (helpText ("modLabel"));
-    duckingLabel.setTooltip (helpText ("duckingLabel"));
 
     // Each knob shows its parameter's unit after the value, set when it is bound.
     knobs.reserve (knobTable().size());
@@ -85,8 +99,8 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     duckingThresholdSlider.setTitle ("Threshold");
     addAndMakeVisible (duckingThresholdSlider);
     duckingThresholdAttachment = std::make_unique<Attachment> (parameters, "duckingAmount", duckingThresholdSlider);
-    duckingThresholdSlider.setTooltip (helpText ("duckingThresholdSlider"));
-    duckingMeter->setTooltip (helpText ("duckingMeter"));
+    duckingThresholdSlider.setTooltip (helpText (HelpTopic::duckingThresholdSlider));
+    duckingMeter->setTooltip (helpText (HelpTopic::duckingMeter));
 }
 
 MainComponent::~MainComponent()
@@ -112,7 +126,7 @@ void MainComponent::bind (BoundKnob& k, int algorithmIndex)
         k.component->slider.setTitle (spec.name);
     }
 
-    k.component->slider.setTooltip (helpText (onPlate && spec.plateHelpKey != nullptr ? spec.plateHelpKey : spec.helpKey));
+    k.component->slider.setTooltip (helpText (onPlate && spec.plateHelp.has_value() ? *spec.plateHelp : spec.help));
 
     k.attachment.reset();
     k.component->slider.setTextValueSuffix (processor.getParameterHandler().getUnit (parameterId));
@@ -142,11 +156,8 @@ void MainComponent::resized()
     const auto& geo = hexGridColorManager.background->geometry();
     const auto box = [&geo] (int c, int r) { return geo.roundedCellBox (c, r); };
 
-    toneLabel.setBounds (box (5, 2));
-    shapeLabel.setBounds (box (6, 2));
-    dampingLabel.setBounds (box (7, 2));
-    modLabel.setBounds (box (8, 2));
-    duckingLabel.setBounds (box (9, 2));
+    for (const auto& heading : headings())
+        (this->*heading.label).setBounds (box (heading.cell.x, heading.cell.y));
 
     for (const auto& k : knobs)
     {

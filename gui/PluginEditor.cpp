@@ -84,13 +84,13 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
     tooltipLookAndFeel.accent = [this]
     {
         const auto i = juce::jlimit (0, 3, currentAlgorithmIndex());
-        return hexGridColorManager.algorithmColors[(size_t) i]["ducking"];
+        return hexGridColorManager.algorithmColors[(size_t) i].ducking;
     };
 
     helpModeToggle.addListener (this);
     helpModeToggle.setClickingTogglesState (true);
     helpModeToggle.setLookAndFeel (&helpModeLookAndFeel);
-    helpModeToggle.setTooltip (helpText ("helpModeButton"));
+    helpModeToggle.setTooltip (helpText (HelpTopic::helpModeButton));
     helpModeToggle.setTitle ("Help mode");
 
     if (! plateEdition)
@@ -272,7 +272,7 @@ void LumoVerbAudioProcessorEditor::showAlgorithm (int index, AlgorithmChange cha
 
     if (opened)
     {
-        hexBackground.gradientColour = hexGridColorManager.algorithmColors[(size_t) index]["gradient"];
+        hexBackground.gradientColour = hexGridColorManager.algorithmColors[(size_t) index].gradient;
         hexGridColorManager.showGridImmediately ((size_t) index);
     }
     else

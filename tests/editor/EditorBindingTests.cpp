@@ -221,22 +221,25 @@ TEST (EditorBindings, HelpTextsAreSetOnTheirControls)
 {
     EditorRig rig;
     auto& s = rig.surface();
-    auto& texts = s.texts;
 
-    struct Case { juce::SettableTooltipClient* client; const char* key; };
+    struct Case { juce::SettableTooltipClient* client; HelpTopic topic; const char* what; };
     const Case cases[] {
-        { &s.knob (KnobId::decay)->slider, "decayKnob" },        { &s.knob (KnobId::mix)->slider, "mixKnob" },
-        { &s.knob (KnobId::tilt)->slider, "tiltKnob" },          { &s.knob (KnobId::size)->slider, "sizeKnobRooms" },
-        { &s.duckingThresholdSlider, "duckingThresholdSlider" },
-        { s.duckingMeter.get(), "duckingMeter" },     { &s.toneLabel, "toneLabel" },
-        { &s.duckingLabel, "duckingLabel" },          { &rig.editor->helpModeToggle, "helpModeButton" },
-        { &rig.tile (3).button, "airPanel" },
+        { &s.knob (KnobId::decay)->slider, HelpTopic::decayKnob, "decay knob" },
+        { &s.knob (KnobId::mix)->slider, HelpTopic::mixKnob, "mix knob" },
+        { &s.knob (KnobId::tilt)->slider, HelpTopic::tiltKnob, "tilt knob" },
+        { &s.knob (KnobId::size)->slider, HelpTopic::sizeKnobRooms, "size knob" },
+        { &s.duckingThresholdSlider, HelpTopic::duckingThresholdSlider, "threshold slider" },
+        { s.duckingMeter.get(), HelpTopic::duckingMeter, "ducking meter" },
+        { &s.toneLabel, HelpTopic::toneLabel, "tone heading" },
+        { &s.duckingLabel, HelpTopic::duckingLabel, "ducking heading" },
+        { &rig.editor->helpModeToggle, HelpTopic::helpModeButton, "help toggle" },
+        { &rig.tile (3).button, HelpTopic::airPanel, "Air tile" },
     };
 
     for (const auto& c : cases)
     {
-        EXPECT_FALSE (juce::String (texts[c.key]).isEmpty()) << c.key;
-        EXPECT_EQ (c.client->getTooltip(), juce::String::fromUTF8 (texts[c.key].c_str())) << c.key;
+        EXPECT_FALSE (TooltipTexts::helpText (c.topic).isEmpty()) << c.what;
+        EXPECT_EQ (c.client->getTooltip(), TooltipTexts::helpText (c.topic)) << c.what;
     }
 }
 
@@ -245,12 +248,12 @@ TEST (EditorTiles, SelectingATileSetsTheAlgorithmAndRebindsTheShapeAndDampingKno
     EditorRig rig;
     auto& s = rig.surface();
 
-    struct Case { int tile; const char* diffusionLabel; const char* suffix; const char* diffusionId; const char* dampingId; const char* sizeHelp; };
+    struct Case { int tile; const char* diffusionLabel; const char* suffix; const char* diffusionId; const char* dampingId; HelpTopic sizeHelp; };
     const Case cases[] {
-        { 2, "Character", "",   "character", "dampingFreq_plate",    "sizeKnobPlate" },
-        { 1, "Diffusion", " %", "diffusion", "dampingFreq_room_tl",  "sizeKnobRooms" },
-        { 3, "Diffusion", " %", "diffusion", "dampingFreq_ambience", "sizeKnobRooms" },
-        { 0, "Diffusion", " %", "diffusion", "dampingFreq_hall",     "sizeKnobRooms" },
+        { 2, "Character", "",   "character", "dampingFreq_plate",    HelpTopic::sizeKnobPlate },
+        { 1, "Diffusion", " %", "diffusion", "dampingFreq_room_tl",  HelpTopic::sizeKnobRooms },
+        { 3, "Diffusion", " %", "diffusion", "dampingFreq_ambience", HelpTopic::sizeKnobRooms },
+        { 0, "Diffusion", " %", "diffusion", "dampingFreq_hall",     HelpTopic::sizeKnobRooms },
     };
 
     for (const auto& c : cases)
@@ -269,7 +272,7 @@ TEST (EditorTiles, SelectingATileSetsTheAlgorithmAndRebindsTheShapeAndDampingKno
         EXPECT_EQ (s.knob (KnobId::diffusion)->label.getText(), c.diffusionLabel);
         EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTextValueSuffix(), c.suffix);
         EXPECT_EQ (s.knob (KnobId::size)->slider.getTooltip(), s.helpText (c.sizeHelp));
-        EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTooltip(), s.helpText (c.tile == 2 ? "characterKnob" : "diffusionKnob"));
+        EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTooltip(), s.helpText (c.tile == 2 ? HelpTopic::characterKnob : HelpTopic::diffusionKnob));
         EXPECT_EQ (s.currentAlgorithmKey, c.tile + 1);
 
         // The knobs now move the new parameters.

@@ -81,18 +81,18 @@ TEST (PlateWindow, EveryControlIsThePlates)
     for (const auto& placed : s.knobsWithCells())
         EXPECT_EQ (&placed.knob->slider.getLookAndFeel(), &manager.plateLookAndFeel) << placed.knob->label.getText();
 
-    EXPECT_EQ (manager.algorithmColors[2]["knobs"], juce::Colour (0xffa99c7e));
+    EXPECT_EQ (manager.algorithmColors[2].knobs, juce::Colour (0xffa99c7e));
     EXPECT_EQ (s.duckingMeter->barColour, juce::Colour (0xff69698a));
     EXPECT_EQ (rig.editor->hexBackground.colorGrid.grid, manager.grids[2].grid);
-    EXPECT_EQ (rig.editor->hexBackground.gradientColour, manager.algorithmColors[2]["gradient"]);
+    EXPECT_EQ (rig.editor->hexBackground.gradientColour, manager.algorithmColors[2].gradient);
     EXPECT_FALSE (manager.isTimerRunning());
     EXPECT_EQ (s.currentAlgorithmKey, 3);
 
     // The diffusion cell holds "Character", without a unit.
     EXPECT_EQ (s.knob (KnobId::diffusion)->label.getText(), "Character");
     EXPECT_TRUE (s.knob (KnobId::diffusion)->slider.getTextValueSuffix().isEmpty());
-    EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTooltip(), s.helpText ("characterKnob"));
-    EXPECT_EQ (s.knob (KnobId::size)->slider.getTooltip(), s.helpText ("sizeKnobPlate"));
+    EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTooltip(), s.helpText (HelpTopic::characterKnob));
+    EXPECT_EQ (s.knob (KnobId::size)->slider.getTooltip(), s.helpText (HelpTopic::sizeKnobPlate));
 
     // Each knob moves its own parameter.
     struct Binding { MainComponent::Knob knob; const char* id; };

@@ -6,25 +6,47 @@
 
 #include <EditorResources.h>
 
+#include <set>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
 using lumo::test::EditorRig;
 using lumo::test::click;
 
-TEST (Palette, HoldsTheNamedColoursAndInsertsUnknownNamesAsTransparentBlack)
+namespace
 {
-    LumoColors palette;
-    EXPECT_EQ (palette.algorithmColors[0]["ducking"], juce::Colour (0xFFAD00D1));
-    EXPECT_EQ (palette.algorithmColors[1]["shape"], juce::Colour (0xFF003D2E));
-    EXPECT_EQ (palette.algorithmColors[2]["knobs"], juce::Colour (0xFFA99C7E));
-    EXPECT_EQ (palette.algorithmColors[3]["tone"], juce::Colour (0xFF282828));
-    EXPECT_EQ (palette.generalColors["duckingBarColor"], juce::Colour (0x99FFFFFF));
+    // Whether a palette or the help texts could be looked up by a string, where
+    // a misspelt name would quietly give transparent black or an empty text.
+    template <typename T, typename = void>
+    struct LooksUpByString : std::false_type {};
 
-    const auto sizeBefore = palette.generalColors.size();
-    EXPECT_EQ (palette.generalColors["noSuchColour"], juce::Colour (0x00000000));
-    EXPECT_EQ (palette.generalColors.size(), sizeBefore + 1);
-    EXPECT_EQ (palette.generalColors.count ("noSuchColour"), 1u);
+    template <typename T>
+    struct LooksUpByString<T, std::void_t<decltype (std::declval<T&>()[std::declval<std::string>()])>> : std::true_type {};
 
-    for (const auto& colours : palette.algorithmColors)
-        EXPECT_EQ (colours.size(), 8u);
+    template <typename Key, typename = void>
+    struct HelpByKey : std::false_type {};
+
+    template <typename Key>
+    struct HelpByKey<Key, std::void_t<decltype (TooltipTexts::helpText (std::declval<Key>()))>> : std::true_type {};
+}
+
+TEST (Palette, HoldsItsColoursUnderNamesThatTheCompilerChecks)
+{
+    EXPECT_EQ (LumoColors::algorithmColors[0].ducking, juce::Colour (0xFFAD00D1));
+    EXPECT_EQ (LumoColors::algorithmColors[1].shape, juce::Colour (0xFF003D2E));
+    EXPECT_EQ (LumoColors::algorithmColors[2].knobs, juce::Colour (0xFFA99C7E));
+    EXPECT_EQ (LumoColors::algorithmColors[3].tone, juce::Colour (0xFF282828));
+    EXPECT_EQ (LumoColors::generalColors.duckingBarColor, juce::Colour (0x99FFFFFF));
+
+    // Every colour of every palette is set: none is left transparent black.
+    for (const auto& c : LumoColors::algorithmColors)
+        for (auto colour : { c.background, c.tone, c.shape, c.damping, c.mod, c.ducking, c.knobs, c.gradient })
+            EXPECT_NE (colour, juce::Colour());
+
+    // A map of names would take any string; the palettes take none.
+    static_assert (LooksUpByString<std::unordered_map<std::string, juce::Colour>>::value);
+    static_assert (! LooksUpByString<AlgorithmColours>::value && ! LooksUpByString<GeneralColours>::value);
 }
 
 TEST (KnobStyle, GeometryOfAKnob)
@@ -122,16 +144,23 @@ TEST (Meters, BarsFromTheLevels)
     EXPECT_EQ (image.getPixelAt (3, 73).getAlpha(), 0x4C);
 }
 
-TEST (HelpTexts, TheTableAndItsLookUps)
+TEST (HelpTexts, EveryTopicHasItsText)
 {
-    TooltipTexts texts;
-    EXPECT_EQ (texts.texts.size(), 32u);
-    EXPECT_EQ (texts.helpText ("<"), "Select previous preset");
-    EXPECT_TRUE (texts.helpText ("tiltKnob").contains (juce::String::fromUTF8 (u8"\u201ctilt\u201d")));
+    EXPECT_EQ (TooltipTexts::helpText (HelpTopic::previousPreset), "Select previous preset");
+    EXPECT_TRUE (TooltipTexts::helpText (HelpTopic::tiltKnob).contains (juce::String::fromUTF8 (u8"\u201ctilt\u201d")));
 
-    EXPECT_TRUE (texts.helpText ("noSuchControl").isEmpty());
-    EXPECT_EQ (texts.texts.size(), 33u);
-    EXPECT_EQ (texts.texts.count ("noSuchControl"), 1u);
+    // The 32 topics (`nextPreset` is the last), each with a text of its own.
+    std::set<juce::String> texts;
+
+    for (int topic = 0; topic <= (int) HelpTopic::nextPreset; ++topic)
+    {
+        const auto text = TooltipTexts::helpText ((HelpTopic) topic);
+        EXPECT_GT (text.length(), 10) << topic;
+        texts.insert (text);
+    }
+
+    EXPECT_EQ (texts.size(), 32u);
+    static_assert (HelpByKey<HelpTopic>::value && ! HelpByKey<std::string>::value && ! HelpByKey<const char*>::value);
 }
 
 TEST (HelpMode, ATooltipWindowExistsOnlyWhileHelpModeIsOn)

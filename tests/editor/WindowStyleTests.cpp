@@ -35,7 +35,7 @@ TEST (WindowStyle, TheValueEditorIsADarkBoxFramedInTheAlgorithmsAccentInTheProdu
     for (int algorithm = 0; algorithm < 4; ++algorithm)
     {
         EditorRig rig (algorithm);
-        const auto accent = rig.surface().algorithmColors[(size_t) algorithm]["ducking"];
+        const auto accent = rig.surface().algorithmColors[(size_t) algorithm].ducking;
 
         for (auto* knob : { rig.surface().knob (KnobId::mix).get(), rig.surface().knob (KnobId::decay).get(), rig.surface().knob (KnobId::tilt).get() })
         {
@@ -80,10 +80,10 @@ TEST (WindowStyle, HelpTipsAreDarkBoxesInTheCurrentAlgorithmsAccent)
     for (int algorithm : { 0, 1, 3, 2 })
     {
         click (rig.tile (algorithm).button);
-        const auto accent = rig.surface().algorithmColors[(size_t) algorithm]["ducking"];
+        const auto accent = rig.surface().algorithmColors[(size_t) algorithm].ducking;
         SCOPED_TRACE ("algorithm " + std::to_string (algorithm));
 
-        e.tooltipWindow->displayTip (e.localPointToGlobal (juce::Point<int> (200, 150)), e.helpText ("decayKnob"));
+        e.tooltipWindow->displayTip (e.localPointToGlobal (juce::Point<int> (200, 150)), e.helpText (HelpTopic::decayKnob));
         ASSERT_TRUE (e.tooltipWindow->isVisible());
 
         const auto image = e.tooltipWindow->createComponentSnapshot (e.tooltipWindow->getLocalBounds(), false);
