@@ -61,14 +61,7 @@ ColorGrid HexGridColorManager::makeGrid (size_t algorithmIndex)
 
 juce::LookAndFeel* HexGridColorManager::knobStyle (size_t algorithmIndex)
 {
-    switch (algorithmIndex)
-    {
-        case 0: return &hallLookAndFeel;
-        case 1: return &roomLookAndFeel;
-        case 2: return &plateLookAndFeel;
-        case 3: return &airLookAndFeel;
-        default: return nullptr;
-    }
+    return algorithmIndex < knobStyles.size() ? &knobStyles[algorithmIndex] : nullptr;
 }
 
 void HexGridColorManager::showCurrentGrid()

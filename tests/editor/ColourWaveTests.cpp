@@ -199,7 +199,7 @@ TEST (ColourWave, AWaveOfTheAlgorithmShownChangesNothingVisible)
         manager.timerCallback();
         ++ticks;
         ASSERT_EQ (rig.editor->hexBackground.colorGrid.grid, shown) << "tick " << ticks;
-        ASSERT_EQ (&rig.surface().knob (KnobId::tilt)->getLookAndFeel(), &manager.airLookAndFeel);
+        ASSERT_EQ (&rig.surface().knob (KnobId::tilt)->getLookAndFeel(), &manager.knobStyles[3]);
     }
 
     EXPECT_EQ (ticks, 66);

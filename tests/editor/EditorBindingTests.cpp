@@ -417,8 +417,8 @@ TEST (EditorOpening, TheStoredAlgorithmSelectsItsTileGridAndKnobStyle)
     EXPECT_FLOAT_EQ (rig.tile (2).currentOffset, 0.0f);
     EXPECT_FALSE (rig.tile (0).selected);
     EXPECT_EQ (e.hexBackground.colorGrid.grid, rig.manager().grids[2].grid);
-    EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().plateLookAndFeel);
-    EXPECT_EQ (&rig.surface().knob (KnobId::tilt)->slider.getLookAndFeel(), &rig.manager().plateLookAndFeel);
+    EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().knobStyles[2]);
+    EXPECT_EQ (&rig.surface().knob (KnobId::tilt)->slider.getLookAndFeel(), &rig.manager().knobStyles[2]);
     EXPECT_EQ (rig.surface().duckingMeter->barColour, juce::Colour (0xff69698a));
     EXPECT_EQ (rig.surface().knob (KnobId::diffusion)->label.getText(), "Character");
     EXPECT_FALSE (rig.manager().isTimerRunning());

@@ -76,10 +76,10 @@ TEST (PlateWindow, EveryControlIsThePlates)
     auto& s = rig.surface();
     auto& manager = rig.manager();
 
-    EXPECT_EQ (&s.getLookAndFeel(), &manager.plateLookAndFeel);
+    EXPECT_EQ (&s.getLookAndFeel(), &manager.knobStyles[2]);
 
     for (const auto& placed : s.knobsWithCells())
-        EXPECT_EQ (&placed.knob->slider.getLookAndFeel(), &manager.plateLookAndFeel) << placed.knob->label.getText();
+        EXPECT_EQ (&placed.knob->slider.getLookAndFeel(), &manager.knobStyles[2]) << placed.knob->label.getText();
 
     EXPECT_EQ (manager.algorithmColors[2].knobs, juce::Colour (0xffa99c7e));
     EXPECT_EQ (s.duckingMeter->barColour, juce::Colour (0xff69698a));
@@ -137,7 +137,7 @@ TEST (PlateWindow, APresetOfAnotherAlgorithmChangesValuesButNotTheWindow)
     EXPECT_EQ (rig.editor->hexBackground.colorGrid.grid, grid);
     EXPECT_FALSE (rig.manager().isTimerRunning());
     EXPECT_EQ (rig.surface().knob (KnobId::diffusion)->label.getText(), "Character");
-    EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().plateLookAndFeel);
+    EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().knobStyles[2]);
     EXPECT_EQ (rig.surface().currentAlgorithmKey, 3);
     EXPECT_TRUE (rig.editor->presetPanel.deleteButton.isEnabled());
 }

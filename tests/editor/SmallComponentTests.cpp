@@ -70,12 +70,17 @@ TEST (KnobStyle, GeometryOfAKnob)
 
 TEST (KnobStyle, EachAlgorithmPaintsItsOwnBodyColourAndAWhitesmokePointer)
 {
-    HallLookAndFeel hall;
-    PlateLookAndFeel plate;
-    AirLookAndFeel air;
+    KnobLookAndFeel hall (LumoColors::algorithmColors[0]), room (LumoColors::algorithmColors[1]),
+                    plate (LumoColors::algorithmColors[2]), air (LumoColors::algorithmColors[3]);
 
-    for (auto [style, body] : { std::pair<LumoLookAndFeel*, juce::uint32> { &hall, 0xFF5A5A5A }, { &plate, 0xFFA99C7E }, { &air, 0xFF202A35 } })
+    struct Case { LumoLookAndFeel* style; juce::uint32 body, accent; };
+
+    for (auto [style, body, accent] : { Case { &hall, 0xFF5A5A5A, 0xFFAD00D1 }, Case { &room, 0xFF5A5A5A, 0xFF00D4A8 },
+                                        Case { &plate, 0xFFA99C7E, 0xFFBABAC0 }, Case { &air, 0xFF202A35, 0xFFC8C8C8 } })
     {
+        // The value editor's frame.
+        EXPECT_EQ (style->getAccent(), juce::Colour (accent));
+
         juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
         slider.setLookAndFeel (style);
         slider.setRange (0.0, 1.0);
