@@ -55,15 +55,11 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
     {
         algorithmSelector = std::make_unique<AlgorithmSelector> (hexGridColorManager);
         algorithmSelector->onChoose = [this] (int index) { showAlgorithm (index, AlgorithmChange::chosenOnTile); };
-        mouseOverComponent = std::make_unique<MouseOverComponent> (mainComponent, *algorithmSelector);
     }
 
     showAlgorithm (currentAlgorithmIndex(), AlgorithmChange::opened);
 
     addAndMakeVisible (hexBackground);
-
-    if (mouseOverComponent != nullptr)
-        addAndMakeVisible (*mouseOverComponent);
 
     addAndMakeVisible (mainComponent);
 
@@ -74,12 +70,6 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
     addAndMakeVisible (helpModeToggle);
     addChildComponent (presetDeletionOverlay);
     addChildComponent (presetPanel.statusLine);
-
-    if (mouseOverComponent != nullptr)
-    {
-        mainComponent.addMouseListener (mouseOverComponent.get(), true);
-        algorithmSelector->addMouseListener (mouseOverComponent.get(), true);
-    }
 
     tooltipLookAndFeel.accent = [this]
     {
@@ -133,12 +123,6 @@ LumoVerbAudioProcessorEditor::~LumoVerbAudioProcessorEditor()
     helpModeToggle.setLookAndFeel (nullptr);
     logoButton.setLookAndFeel (nullptr);
     helpModeToggle.removeListener (this);
-
-    if (mouseOverComponent != nullptr)
-    {
-        mainComponent.removeMouseListener (mouseOverComponent.get());
-        algorithmSelector->removeMouseListener (mouseOverComponent.get());
-    }
 
     logoButton.removeListener (this);
     presetPanel.removeAllChangeListeners();
@@ -198,14 +182,6 @@ void LumoVerbAudioProcessorEditor::resized()
 
     const auto m = (int) (wf * 0.005f);
     logoButton.setBounds (w - w * 24 / 100 + m, h - h / 24 - m, w * 24 / 100, h / 24);
-
-    // Over the four tiles' cells, so that the mouse reaching a tile is seen.
-    const auto& geo = hexBackground.geometry();
-    const auto a = geo.innerRadius, rowStep = geo.rowStep;
-    const juce::Point<int> from (juce::roundToInt (3.0f * 2.0f * a + geo.xOffset + a), juce::roundToInt (5.0f * rowStep + geo.yOffset));
-    const juce::Point<int> to (juce::roundToInt (6.0f * 2.0f * a + geo.xOffset + a) + juce::roundToInt (2.0f * a),
-                               juce::roundToInt (5.0f * rowStep + geo.yOffset) + juce::roundToInt (rowStep));
-    mouseOverComponent->setBounds (juce::Rectangle<int> (from, to));
 }
 
 void LumoVerbAudioProcessorEditor::buttonClicked (juce::Button* button)

@@ -6,7 +6,6 @@
 #include "HexGridColorManager.h"
 #include "InfoOverlay.h"
 #include "MainComponent.h"
-#include "MouseOverComponent.h"
 #include "PresetDeletionOverlay.h"
 #include "PresetPanel.h"
 #include "TooltipLookAndFeel.h"
@@ -73,7 +72,6 @@ public:
     PresetDeletionOverlay presetDeletionOverlay;
     Gui::PresetPanel presetPanel;
     juce::ToggleButton helpModeToggle;
-    std::unique_ptr<MouseOverComponent> mouseOverComponent; // full edition only
     TooltipLookAndFeel tooltipLookAndFeel;                  // the tips' style, in the current accent
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::AudioProcessorValueTreeState& parameters;

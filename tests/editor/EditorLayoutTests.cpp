@@ -156,11 +156,6 @@ TEST (EditorLayout, FollowsTheFormulasAtEverySize)
         const auto m = (int) (w * 0.005f);
         EXPECT_EQ (e.logoButton.getBounds(), R (width - width * 24 / 100 + m, height - height / 24 - m, width * 24 / 100, height / 24));
 
-        // The layer that watches the tiles covers their four cells.
-        const auto tiles = rig.tile (0).getBounds().getUnion (rig.tile (3).getBounds());
-        EXPECT_NEAR (e.mouseOverComponent->getX(), tiles.getX(), 1);
-        EXPECT_NEAR (e.mouseOverComponent->getRight(), tiles.getRight(), 1);
-
         for (auto* layer : std::initializer_list<juce::Component*> { &e.hexBackground, &rig.surface(), e.algorithmSelector.get(), e.infoOverlay.get() })
             EXPECT_EQ (layer->getBounds(), R (0, 0, width, height));
     }

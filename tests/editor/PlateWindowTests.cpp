@@ -57,7 +57,6 @@ TEST (PlateWindow, HasNoTilesLogoOrInformationOverlay)
     auto& e = *rig.editor;
 
     EXPECT_EQ (e.algorithmSelector, nullptr);
-    EXPECT_EQ (e.mouseOverComponent, nullptr);
     EXPECT_EQ (e.infoOverlay, nullptr);
     EXPECT_EQ (e.logoButton.getParentComponent(), nullptr);
     EXPECT_EQ (e.algorithmFollower, nullptr);

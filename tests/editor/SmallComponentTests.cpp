@@ -300,34 +300,39 @@ TEST (InfoOverlay, ShowsThePluginFormatOfItsHost)
     EXPECT_EQ (InfoOverlay::formatWord (-1), "Unknown");
 }
 
-TEST (Layers, TheMouseEnteringABareLayerSendsItBehindTheOther)
+TEST (Layers, NeitherFullWindowLayerTakesThePointerItself)
 {
+    // The control surface and the tiles' layer both cover the whole window;
+    // wherever they have no control, the pointer goes through them to what
+    // lies beneath, so that one move from a control of one reaches a control
+    // of the other.
     EditorRig rig;
     auto& e = *rig.editor;
     auto& surface = e.mainComponent;
     auto& selector = *e.algorithmSelector;
+    e.setVisible (true);   // as a host shows it; an invisible window is hit nowhere
+    int onControls = 0, bare = 0;
 
-    auto order = [&] { return e.getIndexOfChildComponent (&surface) < e.getIndexOfChildComponent (&selector); };
-    auto enter = [&] (juce::Component& c)
+    for (int y = 1; y < e.getHeight(); y += 4)
     {
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                      &c, &c, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
-        e.mouseOverComponent->mouseEnter (event);
-    };
+        for (int x = 1; x < e.getWidth(); x += 4)
+        {
+            auto* under = e.getComponentAt (x, y);
+            ASSERT_NE (under, &surface) << x << ", " << y;
+            ASSERT_NE (under, &selector) << x << ", " << y;
 
-    ASSERT_TRUE (order());  // the selector starts in front
+            const auto onControl = surface.isParentOf (under) || selector.isParentOf (under);
+            onControls += onControl ? 1 : 0;
+            bare += under == &e.hexBackground || under == &e ? 1 : 0;
+        }
+    }
 
-    enter (*surface.knob (KnobId::tilt));
-    EXPECT_TRUE (order());
-    enter (rig.tile (1).button);
-    EXPECT_TRUE (order());
+    // Both kinds of spot were met.
+    EXPECT_GT (onControls, 1000);
+    EXPECT_GT (bare, 1000);
 
-    enter (selector);  // bare selector: it goes behind the surface
-    EXPECT_FALSE (order());
-    enter (*surface.knob (KnobId::decay));
-    EXPECT_FALSE (order());
-    enter (surface);  // bare surface: it goes behind the selector
-    EXPECT_TRUE (order());
+    // The tiles' layer stays in front of the surface.
+    EXPECT_LT (e.getIndexOfChildComponent (&surface), e.getIndexOfChildComponent (&selector));
 }
 
 TEST (Icons, EveryIconHasAnOutline)
