@@ -8,6 +8,7 @@
 #include <vector>
 
 using lumo::test::EditorRig;
+using lumo::test::valueBoxOf;
 using lumo::test::click;
 using lumo::test::pumpMessages;
 
@@ -29,15 +30,6 @@ namespace
         return { juce::Desktop::getInstance().getMainMouseSource(), at,
                  down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false };
-    }
-
-    juce::Label* valueBox (juce::Slider& slider)
-    {
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label;
-
-        return nullptr;
     }
 
     struct KnobCase { const char* label; const char* parameterId; };
@@ -123,8 +115,8 @@ TEST (EditorBindings, EveryKnobShowsTheUnitOfItsParameter)
 
     auto& preDelay = rig.surface().knob (KnobId::preDelay)->slider;
     preDelay.setValue (20.0, juce::sendNotificationSync);
-    ASSERT_NE (valueBox (preDelay), nullptr);
-    EXPECT_EQ (valueBox (preDelay)->getText(), "20 ms");
+    ASSERT_NE (valueBoxOf (preDelay), nullptr);
+    EXPECT_EQ (valueBoxOf (preDelay)->getText(), "20 ms");
 }
 
 TEST (EditorBindings, AutomationFromTheAudioThreadReachesTheKnob)
@@ -161,7 +153,7 @@ TEST (EditorBindings, ADragAndATypedValueAreOneGestureEachForTheHost)
 
     // Typed into the value box under the knob.
     host = {};
-    auto* box = valueBox (rig.surface().knob (KnobId::mix)->slider);
+    auto* box = valueBoxOf (rig.surface().knob (KnobId::mix)->slider);
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (box->isEditable());
     box->setText ("75", juce::sendNotificationSync);

@@ -7,18 +7,10 @@
 #include <set>
 
 using lumo::test::EditorRig;
+using lumo::test::valueBoxOf;
 
 namespace
 {
-    juce::Label* valueBoxOf (juce::Slider& slider)
-    {
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label;
-
-        return nullptr;
-    }
-
     /** Pixels of the label's own drawing with more than a quarter of full cover. */
     int inkIn (juce::Label& label)
     {

@@ -5,19 +5,11 @@
 #include "EditorFixture.h"
 
 using lumo::test::EditorRig;
+using lumo::test::valueBoxOf;
 using lumo::test::click;
 
 namespace
 {
-    juce::Label* valueBoxOf (juce::Slider& slider)
-    {
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label;
-
-        return nullptr;
-    }
-
     bool near (juce::Colour a, juce::Colour b, int tolerance)
     {
         return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
