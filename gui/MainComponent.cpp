@@ -45,9 +45,7 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     duckingMeter->wetMinimum = meterFloorDb;
     duckingMeter->wetMaximum = 0.0f;
 
-    // The plate edition has no `algorithm` parameter: its surface is the Plate's for good.
-    const auto* algorithm = parameters.getRawParameterValue ("algorithm");
-    const auto index = plateEdition() ? 2 : (algorithm != nullptr ? (int) algorithm->load() : 0);
+    const auto index = processorAlgorithm();
 
     if (index >= 0 && index <= 3)
     {
@@ -84,7 +82,7 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
         bind (k, index);
     }
 
-    currentAlgorithmKey = index + 1;
+    currentAlgorithm = index;
 
     inputMeter.setTitle ("Input level");
     addAndMakeVisible (inputMeter);
@@ -138,6 +136,15 @@ void MainComponent::bind (BoundKnob& k, int algorithmIndex)
 bool MainComponent::plateEdition() const
 {
     return processor.getEdition().plateOnly;
+}
+
+int MainComponent::processorAlgorithm() const
+{
+    if (plateEdition())
+        return 2;
+
+    const auto* algorithm = parameters.getRawParameterValue ("algorithm");
+    return algorithm != nullptr ? (int) algorithm->load() : 0;
 }
 
 std::vector<MainComponent::PlacedKnob> MainComponent::knobsWithCells() const
@@ -218,7 +225,7 @@ void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
     }
 
     const auto& dampingIds = knobTable()[(size_t) KnobId::dampingFrequency].parameterIds;
-    const auto oldId = juce::String (dampingIds[(size_t) currentAlgorithmKey - 1]);
+    const auto oldId = juce::String (dampingIds[(size_t) currentAlgorithm]);
     const auto newId = juce::String (dampingIds[(size_t) algorithmIndex]);
 
     if (fromPreset)
@@ -262,7 +269,7 @@ void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
 
 void MainComponent::followAlgorithm (int algorithmIndex)
 {
-    currentAlgorithmKey = algorithmIndex + 1;
+    currentAlgorithm = algorithmIndex;
 
     for (auto& k : knobs)
         if (k.spec.followsAlgorithm)

@@ -67,10 +67,13 @@ public:
     SimpleHorizontalMeter inputMeter;
     std::shared_ptr<DuckingMeter> duckingMeter;
     lumo::HexGridColorManager& hexGridColorManager;
-    int currentAlgorithmKey = 1;
+    int currentAlgorithm = 0;   // whose knobs are bound: 0 Hall … 3 Air
 
     /** The plate edition's surface: the Plate's controls and colours only. */
     bool plateEdition() const;
+
+    /** The algorithm the processor runs (the Plate in the plate edition, which has no `algorithm`). */
+    int processorAlgorithm() const;
 
 private:
     /** The damping knob's position as carried from one algorithm to the next:

@@ -136,11 +136,7 @@ LumoVerbAudioProcessorEditor::~LumoVerbAudioProcessorEditor()
 
 int LumoVerbAudioProcessorEditor::currentAlgorithmIndex() const
 {
-    if (plateEdition)
-        return 2;
-
-    const auto* algorithm = parameters.getRawParameterValue ("algorithm");
-    return algorithm != nullptr ? (int) algorithm->load() : 0;
+    return mainComponent.processorAlgorithm();
 }
 
 void LumoVerbAudioProcessorEditor::paint (juce::Graphics& g)

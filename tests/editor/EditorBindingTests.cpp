@@ -265,7 +265,7 @@ TEST (EditorTiles, SelectingATileSetsTheAlgorithmAndRebindsTheShapeAndDampingKno
         EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTextValueSuffix(), c.suffix);
         EXPECT_EQ (s.knob (KnobId::size)->slider.getTooltip(), s.helpText (c.sizeHelp));
         EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTooltip(), s.helpText (c.tile == 2 ? HelpTopic::characterKnob : HelpTopic::diffusionKnob));
-        EXPECT_EQ (s.currentAlgorithmKey, c.tile + 1);
+        EXPECT_EQ (s.currentAlgorithm, c.tile);
 
         // The knobs now move the new parameters.
         s.knob (KnobId::diffusion)->slider.setValue (s.knob (KnobId::diffusion)->slider.getMinimum(), juce::sendNotificationSync);
@@ -454,7 +454,7 @@ TEST (EditorPresets, ALoadedPresetBringsTilesWaveAndKnobsInLine)
     EXPECT_TRUE (rig.manager().isTimerRunning());
     EXPECT_EQ (rig.manager().targetAlgorithm, 3u);
     EXPECT_EQ (rig.manager().frontier, (std::set<lumo::LumoPoint> { { 6, 5 } }));
-    EXPECT_EQ (rig.surface().currentAlgorithmKey, 4);
+    EXPECT_EQ (rig.surface().currentAlgorithm, 3);
 
     // The preset's value, not the position carried over from the Room.
     EXPECT_NEAR (rig.parameter ("dampingFreq_ambience").getValue(), 0.8f, 0.003f);
@@ -615,7 +615,7 @@ TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWrit
     EXPECT_FALSE (rig.tile (0).selected);
     EXPECT_EQ (rig.manager().targetAlgorithm, 2u);
     EXPECT_EQ (rig.surface().knob (KnobId::diffusion)->label.getText(), "Character");
-    EXPECT_EQ (rig.surface().currentAlgorithmKey, 3);
+    EXPECT_EQ (rig.surface().currentAlgorithm, 2);
 
     // The knobs move the Plate's parameters now.
     rig.surface().knob (KnobId::diffusion)->slider.setValue (rig.surface().knob (KnobId::diffusion)->slider.getMaximum(), juce::sendNotificationSync);
@@ -629,7 +629,7 @@ TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWrit
 
     // The editor's own tile click is not taken for a change from elsewhere.
     click (rig.tile (1).button);
-    EXPECT_EQ (rig.surface().currentAlgorithmKey, 2);
+    EXPECT_EQ (rig.surface().currentAlgorithm, 1);
     EXPECT_TRUE (rig.tile (1).selected);
 }
 
