@@ -113,17 +113,9 @@ void MainComponent::bind (BoundKnob& k, int algorithmIndex)
     const auto& spec = k.spec;
     const auto* parameterId = spec.parameterIds[(size_t) juce::jlimit (0, 3, algorithmIndex)];
 
-    if (onPlate && spec.plateName != nullptr)
-    {
-        k.component->label.setText (spec.plateName, juce::dontSendNotification);
-        k.component->slider.setTitle (spec.plateName);
-    }
-    else
-    {
-        k.component->label.setText (spec.name, juce::dontSendNotification);
-        k.component->slider.setTitle (spec.name);
-    }
-
+    const auto* name = onPlate && spec.plateName != nullptr ? spec.plateName : spec.name;
+    k.component->label.setText (name, juce::dontSendNotification);
+    k.component->slider.setTitle (name);
     k.component->slider.setTooltip (helpText (onPlate && spec.plateHelp.has_value() ? *spec.plateHelp : spec.help));
 
     k.attachment.reset();
