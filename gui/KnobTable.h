@@ -14,7 +14,7 @@ enum class KnobId
 };
 
 /** Everything that tells one knob of the control surface from another. */
-struct KnobSpec
+struct KnobDefinition
 {
     /** A place relative to the window instead of on the knob's cell: x as a
         share of the window's width, the rest as shares of its height. */
@@ -53,45 +53,46 @@ struct KnobSpec
     bool followsAlgorithm = false;
 
     // Modifiers for the table's rows.
-    KnobSpec placedOnWindow (WindowBox b) const          { auto k = *this; k.onWindow = true; k.box = b; return k; }
-    KnobSpec withProportions (Proportions p) const       { auto k = *this; k.proportions = p; return k; }
-    KnobSpec onPlate (const char* n, HelpTopic h) const { auto k = *this; k.plateName = n; k.plateHelp = h; return k; }
-    KnobSpec followingAlgorithm() const                  { auto k = *this; k.followsAlgorithm = true; return k; }
+    KnobDefinition placedOnWindow (WindowBox b) const         { auto k = *this; k.onWindow = true; k.box = b; return k; }
+    KnobDefinition withProportions (Proportions p) const      { auto k = *this; k.proportions = p; return k; }
+    KnobDefinition onPlate (const char* n, HelpTopic h) const { auto k = *this; k.plateName = n; k.plateHelp = h; return k; }
+    KnobDefinition followingAlgorithm() const                 { auto k = *this; k.followsAlgorithm = true; return k; }
 };
 
 /** Every knob of the control surface. */
-inline const std::array<KnobSpec, 13>& knobTable()
+inline const std::array<KnobDefinition, 13>& knobTable()
 {
-    constexpr auto everywhere = KnobSpec::everywhere;
+    using Knob = KnobDefinition;
+    constexpr auto everywhere = KnobDefinition::everywhere;
 
-    static const std::array<KnobSpec, 13> table { {
-        KnobSpec { KnobId::mix, "Mix", everywhere ("mix"), HelpTopic::mixKnob, { 1, 2 } }
+    static const std::array<KnobDefinition, 13> table { {
+        Knob { KnobId::mix, "Mix", everywhere ("mix"), HelpTopic::mixKnob, { 1, 2 } }
             .placedOnWindow ({ 0.0f, 0.17f, 0.34f, 0.34f })
             .withProportions ({ 0.18f, 0.15f, 0.5f }),
-        KnobSpec { KnobId::decay, "Decay", everywhere ("decay"), HelpTopic::decayKnob, { 2, 3 } }
+        Knob { KnobId::decay, "Decay", everywhere ("decay"), HelpTopic::decayKnob, { 2, 3 } }
             .placedOnWindow ({ 0.07f, 0.42f, 0.56f, 0.56f, 0.54f })
             .withProportions ({ 0.12f, 0.1f, 0.28f })
             .followingAlgorithm(),
-        KnobSpec { KnobId::dampingFrequency, "Frequency",
-                   { "dampingFreq_hall", "dampingFreq_room_tl", "dampingFreq_plate", "dampingFreq_ambience" },
-                   HelpTopic::dampingFrequencyKnob, { 6, 3 } }
+        Knob { KnobId::dampingFrequency, "Frequency",
+               { "dampingFreq_hall", "dampingFreq_room_tl", "dampingFreq_plate", "dampingFreq_ambience" },
+               HelpTopic::dampingFrequencyKnob, { 6, 3 } }
             .followingAlgorithm(),
-        KnobSpec { KnobId::preDelay, "PreDelay", everywhere ("predelayMs"), HelpTopic::preDelayKnob, { 2, 2 } }
+        Knob { KnobId::preDelay, "PreDelay", everywhere ("predelayMs"), HelpTopic::preDelayKnob, { 2, 2 } }
             .placedOnWindow ({ 0.193f, 0.165f, 0.25f, 0.25f })
             .withProportions ({ 0.18f, 0.15f, 0.4f }),
-        KnobSpec { KnobId::dampingIntensity, "Intensity", everywhere ("dampingIntensity"), HelpTopic::dampingIntensityKnob, { 6, 4 } },
-        KnobSpec { KnobId::diffusion, "Diffusion", { "diffusion", "diffusion", "character", "diffusion" }, HelpTopic::diffusionKnob, { 5, 4 } }
+        Knob { KnobId::dampingIntensity, "Intensity", everywhere ("dampingIntensity"), HelpTopic::dampingIntensityKnob, { 6, 4 } },
+        Knob { KnobId::diffusion, "Diffusion", { "diffusion", "diffusion", "character", "diffusion" }, HelpTopic::diffusionKnob, { 5, 4 } }
             .onPlate ("Character", HelpTopic::characterKnob)
             .followingAlgorithm(),
-        KnobSpec { KnobId::size, "Size", everywhere ("size"), HelpTopic::sizeKnobRooms, { 5, 3 } }
+        Knob { KnobId::size, "Size", everywhere ("size"), HelpTopic::sizeKnobRooms, { 5, 3 } }
             .onPlate (nullptr, HelpTopic::sizeKnobPlate)
             .followingAlgorithm(),
-        KnobSpec { KnobId::modulationFrequency, "Rate", everywhere ("modulationFrequency"), HelpTopic::modulationFrequencyKnob, { 7, 4 } },
-        KnobSpec { KnobId::modulationWidth, "Depth", everywhere ("modulationWidth"), HelpTopic::modulationWidthKnob, { 7, 3 } },
-        KnobSpec { KnobId::lowCut, "Low Cut", everywhere ("lowCut"), HelpTopic::lowCutKnob, { 4, 4 } },
-        KnobSpec { KnobId::highCut, "High Cut", everywhere ("highCut"), HelpTopic::highCutKnob, { 4, 3 } },
-        KnobSpec { KnobId::tilt, "Tilt", everywhere ("tilt"), HelpTopic::tiltKnob, { 4, 2 } },
-        KnobSpec { KnobId::duckingSpeed, "Speed", everywhere ("duckingSpeed"), HelpTopic::duckingSpeedKnob, { 8, 4 } },
+        Knob { KnobId::modulationFrequency, "Rate", everywhere ("modulationFrequency"), HelpTopic::modulationFrequencyKnob, { 7, 4 } },
+        Knob { KnobId::modulationWidth, "Depth", everywhere ("modulationWidth"), HelpTopic::modulationWidthKnob, { 7, 3 } },
+        Knob { KnobId::lowCut, "Low Cut", everywhere ("lowCut"), HelpTopic::lowCutKnob, { 4, 4 } },
+        Knob { KnobId::highCut, "High Cut", everywhere ("highCut"), HelpTopic::highCutKnob, { 4, 3 } },
+        Knob { KnobId::tilt, "Tilt", everywhere ("tilt"), HelpTopic::tiltKnob, { 4, 2 } },
+        Knob { KnobId::duckingSpeed, "Speed", everywhere ("duckingSpeed"), HelpTopic::duckingSpeedKnob, { 8, 4 } },
     } };
 
     return table;

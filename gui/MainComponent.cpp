@@ -29,7 +29,7 @@ namespace
         return table;
     }
 
-    juce::Rectangle<int> boxOnWindow (const KnobSpec::WindowBox& box, float w, float h, bool plateEdition)
+    juce::Rectangle<int> boxOnWindow (const KnobDefinition::WindowBox& box, float w, float h, bool plateEdition)
     {
         const auto height = plateEdition && box.plateEditionHeight > 0.0f ? box.plateEditionHeight : box.height;
         return { juce::roundToInt (box.x * w), juce::roundToInt (box.y * h), juce::roundToInt (box.width * h), juce::roundToInt (height * h) };
@@ -70,14 +70,14 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     // Each knob shows its parameter's unit after the value, set when it is bound.
     knobs.reserve (knobTable().size());
 
-    for (const auto& spec : knobTable())
+    for (const auto& row : knobTable())
     {
-        jassert (knobs.size() == (size_t) spec.id);   // `knob (KnobId)` finds a knob by its row
-        knobs.push_back ({ spec, std::make_shared<LumoButtonComponent> (spec.name, std::string()), nullptr });
+        jassert (knobs.size() == (size_t) row.id);   // `knob (KnobId)` finds a knob by its row
+        knobs.push_back ({ row, std::make_shared<LumoButtonComponent> (row.name, std::string()), nullptr });
         auto& k = knobs.back();
-        k.component->labelHeightFactor = spec.proportions.labelHeight;
-        k.component->textBoxHeightFactor = spec.proportions.textBoxHeight;
-        k.component->textBoxWidthFactor = spec.proportions.textBoxWidth;
+        k.component->labelHeightFactor = row.proportions.labelHeight;
+        k.component->textBoxHeightFactor = row.proportions.textBoxHeight;
+        k.component->textBoxWidthFactor = row.proportions.textBoxWidth;
         addAndMakeVisible (*k.component);
         bind (k, index);
     }
@@ -110,13 +110,13 @@ MainComponent::~MainComponent()
 void MainComponent::bind (BoundKnob& k, int algorithmIndex)
 {
     const auto onPlate = algorithmIndex == 2;
-    const auto& spec = k.spec;
-    const auto* parameterId = spec.parameterIds[(size_t) juce::jlimit (0, 3, algorithmIndex)];
+    const auto& row = k.row;
+    const auto* parameterId = row.parameterIds[(size_t) juce::jlimit (0, 3, algorithmIndex)];
 
-    const auto* name = onPlate && spec.plateName != nullptr ? spec.plateName : spec.name;
+    const auto* name = onPlate && row.plateName != nullptr ? row.plateName : row.name;
     k.component->label.setText (name, juce::dontSendNotification);
     k.component->slider.setTitle (name);
-    k.component->slider.setTooltip (helpText (onPlate && spec.plateHelp.has_value() ? *spec.plateHelp : spec.help));
+    k.component->slider.setTooltip (helpText (onPlate && row.plateHelp.has_value() ? *row.plateHelp : row.help));
 
     k.attachment.reset();
     k.component->slider.setTextValueSuffix (processor.getParameterHandler().getUnit (parameterId));
@@ -144,7 +144,7 @@ std::vector<MainComponent::PlacedKnob> MainComponent::knobsWithCells() const
     std::vector<PlacedKnob> placed;
 
     for (const auto& k : knobs)
-        placed.push_back ({ k.component, k.spec.cell });
+        placed.push_back ({ k.component, k.row.cell });
 
     return placed;
 }
@@ -160,8 +160,8 @@ void MainComponent::resized()
 
     for (const auto& k : knobs)
     {
-        const auto cell = k.spec.cell;
-        k.component->setBounds (k.spec.onWindow ? boxOnWindow (k.spec.box, w, h, plateEdition()) : box (cell.x, cell.y));
+        const auto cell = k.row.cell;
+        k.component->setBounds (k.row.onWindow ? boxOnWindow (k.row.box, w, h, plateEdition()) : box (cell.x, cell.y));
         hexGridColorManager.cellMap.emplace (cell, k.component);
     }
 
@@ -264,6 +264,6 @@ void MainComponent::followAlgorithm (int algorithmIndex)
     currentAlgorithm = algorithmIndex;
 
     for (auto& k : knobs)
-        if (k.spec.followsAlgorithm)
+        if (k.row.followsAlgorithm)
             bind (k, algorithmIndex);
 }

@@ -94,7 +94,7 @@ private:
     /** A knob of the table with its binding. */
     struct BoundKnob
     {
-        const KnobSpec& spec;
+        const KnobDefinition& row;
         Knob component;
         std::unique_ptr<Attachment> attachment;
     };

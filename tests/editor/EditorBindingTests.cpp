@@ -85,12 +85,12 @@ TEST (EditorBindings, EveryKnobIsTheOneItsRowDescribes)
     EditorRig rig;
     std::set<lumo::LumoPoint> cells;
 
-    for (size_t row = 0; row < knobTable().size(); ++row)
+    for (size_t index = 0; index < knobTable().size(); ++index)
     {
-        const auto& spec = knobTable()[row];
-        EXPECT_EQ ((size_t) spec.id, row) << spec.name;
-        EXPECT_EQ (rig.surface().knob (spec.id)->getName(), spec.name);
-        EXPECT_TRUE (cells.insert (spec.cell).second) << spec.name << " shares its cell";
+        const auto& row = knobTable()[index];
+        EXPECT_EQ ((size_t) row.id, index) << row.name;
+        EXPECT_EQ (rig.surface().knob (row.id)->getName(), row.name);
+        EXPECT_TRUE (cells.insert (row.cell).second) << row.name << " shares its cell";
     }
 
     EXPECT_EQ (rig.surface().knobsWithCells().size(), knobTable().size());

@@ -202,28 +202,28 @@ TEST (EditorLayout, ControlsSitOnTheirCellsWithoutOverlappingAtEverySize)
         // drawn inside its hexagon and centred on it.
         std::vector<std::pair<juce::String, juce::Rectangle<float>>> circles;
 
-        for (const auto& spec : knobTable())
+        for (const auto& row : knobTable())
         {
-            auto& knob = *s.knob (spec.id);
+            auto& knob = *s.knob (row.id);
             const auto circle = e.getLocalArea (&knob, knob.knobCircle());
 
             for (const auto& [other, otherCircle] : circles)
                 EXPECT_GT (circle.getCentre().getDistanceFrom (otherCircle.getCentre()), (circle.getWidth() + otherCircle.getWidth()) / 2.0f)
-                    << spec.name << " overlaps " << other;
+                    << row.name << " overlaps " << other;
 
-            circles.push_back ({ spec.name, circle });
+            circles.push_back ({ row.name, circle });
 
-            if (spec.onWindow)
+            if (row.onWindow)
                 continue;
 
-            const auto hexagon = geo.cellHexagon (spec.cell.x, spec.cell.y);
+            const auto hexagon = geo.cellHexagon (row.cell.x, row.cell.y);
             const auto c = circle.getCentre();
             const auto r = circle.getWidth() / 2.0f;
 
             for (auto p : { c, c.translated (-r, 0.0f), c.translated (r, 0.0f), c.translated (0.0f, -r), c.translated (0.0f, r) })
-                EXPECT_TRUE (hexagon.contains (p)) << spec.name << " reaches out of its cell at " << p.toString();
+                EXPECT_TRUE (hexagon.contains (p)) << row.name << " reaches out of its cell at " << p.toString();
 
-            EXPECT_NEAR (c.x, hexagon.getBounds().getCentreX(), 1.0f) << spec.name;
+            EXPECT_NEAR (c.x, hexagon.getBounds().getCentreX(), 1.0f) << row.name;
         }
 
         // Tiles: Hall, Room, Plate, Air from left to right on one line, each
