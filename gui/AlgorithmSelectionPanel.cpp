@@ -1,16 +1,12 @@
 #include "AlgorithmSelectionPanel.h"
 
 #include "AlgorithmSelector.h"
-#include "HexGridColorManager.h"
-#include "MainComponent.h"
 
-#include <map>
-
-AlgorithmSelectionPanel::AlgorithmSelectionPanel (AlgorithmSelector& owner, lumo::HexGridColorManager& manager, MainComponent& surface)
-    : selector (owner), hexGridColorManager (manager), mainComponent (surface),
-      letteringColour (generalColors["categoryLettering"]),
-      selectedLetteringColour (generalColors["white"]),
-      dormantColour (generalColors["backgroundAlgoSelDormant"])
+AlgorithmSelectionPanel::AlgorithmSelectionPanel (AlgorithmSelector& owner, int index)
+    : selector (owner), algorithmIndex (index),
+      letteringColour (generalColors.categoryLettering),
+      selectedLetteringColour (generalColors.white),
+      dormantColour (generalColors.backgroundAlgoSelDormant)
 {
     setLookAndFeel (&hexLookAndFeel);
     button.addListener (this);
@@ -71,9 +67,17 @@ void AlgorithmSelectionPanel::sinkToRest()
     selected = false;
 }
 
-void AlgorithmSelectionPanel::raiseSelected()
+void AlgorithmSelectionPanel::select (bool gradually)
 {
     selected = true;
+
+    if (gradually)
+    {
+        targetOffset = raisedOffset;
+        startAnimation();
+        return;
+    }
+
     currentOffset = targetOffset = raisedOffset;
     repaint();
 }
@@ -139,21 +143,6 @@ void AlgorithmSelectionPanel::paint (juce::Graphics& g)
 
 void AlgorithmSelectionPanel::buttonClicked (juce::Button* clicked)
 {
-    if (clicked != &button)
-        return;
-
-    for (auto* tile : selector.tiles())
-        tile->sinkToRest();
-
-    targetOffset = raisedOffset;
-    startAnimation();
-    selected = true;
-
-    static const std::map<juce::String, int> indices { { "Hall", 0 }, { "Room", 1 }, { "Plate", 2 }, { "Air", 3 } };
-
-    if (const auto found = indices.find (algorithmName); found != indices.end())
-    {
-        hexGridColorManager.triggerAlgorithmChange ((size_t) found->second);
-        mainComponent.setNewAlgorithm (found->second, false);
-    }
+    if (clicked == &button && selector.onChoose != nullptr)
+        selector.onChoose (algorithmIndex);
 }

@@ -5,19 +5,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class AlgorithmSelector;
-class MainComponent;
-namespace lumo { class HexGridColorManager; }
 
 /** One algorithm tile: a hexagon with the algorithm's name that rises while
-    the mouse is over it or while it is selected, and selects its algorithm
-    when clicked. An invisible button over the whole tile takes the clicks. */
+    the mouse is over it or while it is selected, and tells its selector when
+    it is clicked. An invisible button over the whole tile takes the clicks. */
 class AlgorithmSelectionPanel : public juce::Component,
                                 public LumoColors,
                                 public juce::Timer,
                                 public juce::Button::Listener
 {
 public:
-    AlgorithmSelectionPanel (AlgorithmSelector&, lumo::HexGridColorManager&, MainComponent&);
+    AlgorithmSelectionPanel (AlgorithmSelector&, int algorithmIndex);
     ~AlgorithmSelectionPanel() override;
 
     void mouseEnter (const juce::MouseEvent&) override;
@@ -30,8 +28,9 @@ public:
     /** Sends the tile back toward its resting offset and clears its selection. */
     void sinkToRest();
 
-    /** Marks the tile selected and raises it at once. */
-    void raiseSelected();
+    /** Marks the tile selected and raises it: at once, or `gradually` as the
+        mouse raises it. */
+    void select (bool gradually);
 
     /** The tile's hexagon at the current offset. */
     juce::Path tileHexagon() const;
@@ -53,8 +52,7 @@ public:
 
     HexLookAndFeel hexLookAndFeel;
     AlgorithmSelector& selector;
-    lumo::HexGridColorManager& hexGridColorManager;
-    MainComponent& mainComponent;
+    const int algorithmIndex;
 
     const float raisedOffset = 0.0f;
     const float restingOffset = 0.14f;

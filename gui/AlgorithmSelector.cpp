@@ -3,15 +3,11 @@
 #include "HexBackground.h"
 #include "HexGridColorManager.h"
 
-#include <iostream>
-
-AlgorithmSelector::AlgorithmSelector (lumo::HexGridColorManager& manager, MainComponent& mainComponent)
-    : hexGridColorManager (manager),
-      hallPanel (*this, manager, mainComponent), roomPanel (*this, manager, mainComponent),
-      platePanel (*this, manager, mainComponent), airPanel (*this, manager, mainComponent)
+AlgorithmSelector::AlgorithmSelector (lumo::HexGridColorManager& manager)
+    : hexGridColorManager (manager)
 {
     static const char* const names[] { "Hall", "Room", "Plate", "Air" };
-    static const char* const helpKeys[] { "hallPanel", "roomPanel", "platePanel", "airPanel" };
+    static const HelpTopic helpTopics[] { HelpTopic::hallPanel, HelpTopic::roomPanel, HelpTopic::platePanel, HelpTopic::airPanel };
     size_t i = 0;
 
     // The layer itself takes no mouse: beside its tiles the pointer reaches
@@ -21,9 +17,9 @@ AlgorithmSelector::AlgorithmSelector (lumo::HexGridColorManager& manager, MainCo
     for (auto* tile : tiles())
     {
         tile->algorithmName = names[i];
-        tile->gradientStartColour = algorithmColors[i]["ducking"];
-        tile->gradientEndColour = algorithmColors[i]["tone"];
-        tile->button.setTooltip (helpText (helpKeys[i]));
+        tile->gradientStartColour = algorithmColors[i].ducking;
+        tile->gradientEndColour = algorithmColors[i].tone;
+        tile->button.setTooltip (helpText (helpTopics[i]));
         tile->button.setTitle (names[i]);
         tile->setTitle (names[i]);
         addAndMakeVisible (*tile);
@@ -48,13 +44,14 @@ void AlgorithmSelector::resized()
     }
 }
 
-void AlgorithmSelector::selectAlgoPanel (int index)
+void AlgorithmSelector::select (int index, Selection selection)
 {
     if (index < 0 || index > 3)
-    {
-        std::cout << "Value is out of range." << std::endl;
         return;
-    }
 
-    tiles()[(size_t) index]->raiseSelected();
+    if (selection != Selection::raisedAtOnce)
+        for (auto* tile : tiles())
+            tile->sinkToRest();
+
+    tiles()[(size_t) index]->select (selection == Selection::onlyOneGradually);
 }

@@ -17,7 +17,7 @@ void DuckingMeter::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
 
-    g.setColour (generalColors["duckingMeterBackground"]);
+    g.setColour (generalColors.duckingMeterBackground);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 2.0f);
 
     // A dark rim keeps the meter's shape apart from a light cell.
@@ -25,7 +25,7 @@ void DuckingMeter::paint (juce::Graphics& g)
     g.drawRoundedRectangle (0.5f, 0.5f, w - 1.0f, h - 1.0f, 2.0f, 1.0f);
 
     const auto d = duckingBarHeight();
-    g.setColour (generalColors["duckingBarColor"]);
+    g.setColour (generalColors.duckingBarColor);
     g.fillRoundedRectangle (0.0f, 0.0f, w, d, 2.0f);
 
     const auto wet = wetBarHeight();

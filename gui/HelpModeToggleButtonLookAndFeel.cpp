@@ -22,7 +22,7 @@ void HelpModeToggleButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce:
 
     if (shouldDrawButtonAsDown || button.getToggleState())
     {
-        g.setColour (generalColors["selectedButton"]);
+        g.setColour (generalColors.selectedButton);
 
         if (coronaImage.isValid())
             g.drawImage (coronaImage, bounds);
@@ -31,7 +31,7 @@ void HelpModeToggleButtonLookAndFeel::drawToggleButton (juce::Graphics& g, juce:
         return;
     }
 
-    g.setColour (shouldDrawButtonAsHighlighted ? generalColors["mouseHoverButton"] : generalColors["idleButton"]);
+    g.setColour (shouldDrawButtonAsHighlighted ? generalColors.mouseHoverButton : generalColors.idleButton);
     g.fillPath (icon);
 }
 

@@ -7,7 +7,7 @@ HexBackground::HexBackground (size_t numColumns, size_t numRows, float radiusFac
     : columns (numColumns), rows (numRows), hexRadiusFactor (radiusFactor),
       colorGrid (numColumns, numRows, 0, juce::Colours::black),
       letteringImage (std::move (lettering)),
-      gradientColour (algorithmColors[0]["gradient"])
+      gradientColour (algorithmColors[0].gradient)
 {
     setOpaque (true);
     thresholdImage = juce::ImageCache::getFromMemory (EditorResources::Threshold_png, EditorResources::Threshold_pngSize);
@@ -155,7 +155,7 @@ void HexBackground::paint (juce::Graphics& g)
 
         g.setColour (juce::Colours::black);
         g.drawImageAt (halo.second, halo.first.x, halo.first.y);
-        g.setColour (generalColors["categoryLettering"]);
+        g.setColour (generalColors.categoryLettering);
         g.drawText (heading, box, juce::Justification::centred, true);
     }
 

@@ -9,7 +9,7 @@ namespace
 {
     struct Section
     {
-        const char* colourKey;
+        juce::Colour AlgorithmColours::* colour;
         std::vector<LumoPoint> cells;
     };
 
@@ -17,11 +17,11 @@ namespace
     const std::vector<Section>& sections()
     {
         static const std::vector<Section> table {
-            { "tone",    { { 4, 2 }, { 5, 2 }, { 4, 3 }, { 4, 4 } } },
-            { "shape",   { { 6, 2 }, { 5, 3 }, { 5, 4 } } },
-            { "damping", { { 7, 2 }, { 6, 3 }, { 6, 4 } } },
-            { "mod",     { { 8, 2 }, { 7, 3 }, { 7, 4 } } },
-            { "ducking", { { 9, 2 }, { 8, 3 }, { 8, 4 }, { 9, 3 }, { 9, 4 } } },
+            { &AlgorithmColours::tone,    { { 4, 2 }, { 5, 2 }, { 4, 3 }, { 4, 4 } } },
+            { &AlgorithmColours::shape,   { { 6, 2 }, { 5, 3 }, { 5, 4 } } },
+            { &AlgorithmColours::damping, { { 7, 2 }, { 6, 3 }, { 6, 4 } } },
+            { &AlgorithmColours::mod,     { { 8, 2 }, { 7, 3 }, { 7, 4 } } },
+            { &AlgorithmColours::ducking, { { 9, 2 }, { 8, 3 }, { 8, 4 }, { 9, 3 }, { 9, 4 } } },
         };
         return table;
     }
@@ -45,30 +45,23 @@ HexGridColorManager::~HexGridColorManager()
 
 ColorGrid HexGridColorManager::makeGrid (size_t algorithmIndex)
 {
-    auto& colours = algorithmColors[algorithmIndex];
+    const auto& colours = algorithmColors[algorithmIndex];
     ColorGrid grid (columns, rows, algorithmIndex, juce::Colours::black);
 
     for (auto& row : grid.grid)
-        std::fill (row.begin(), row.end(), colours["background"]);
+        std::fill (row.begin(), row.end(), colours.background);
 
     for (const auto& section : sections())
         for (auto cell : section.cells)
             if ((size_t) cell.x < columns && (size_t) cell.y < rows)
-                grid.at (cell) = colours[section.colourKey];
+                grid.at (cell) = colours.*section.colour;
 
     return grid;
 }
 
 juce::LookAndFeel* HexGridColorManager::knobStyle (size_t algorithmIndex)
 {
-    switch (algorithmIndex)
-    {
-        case 0: return &hallLookAndFeel;
-        case 1: return &roomLookAndFeel;
-        case 2: return &plateLookAndFeel;
-        case 3: return &airLookAndFeel;
-        default: return nullptr;
-    }
+    return algorithmIndex < knobStyles.size() ? &knobStyles[algorithmIndex] : nullptr;
 }
 
 void HexGridColorManager::showCurrentGrid()
@@ -98,7 +91,7 @@ void HexGridColorManager::triggerAlgorithmChange (size_t algorithmIndex)
     nextFrontier.clear();
     stepTicks = initialStepTicks;
     targetAlgorithm = algorithmIndex;
-    background->gradientColour = algorithmColors[algorithmIndex]["gradient"];
+    background->gradientColour = algorithmColors[algorithmIndex].gradient;
     startTimerHz (timerHz);
     frontier.insert (tileCells[algorithmIndex]);
 }
@@ -119,7 +112,7 @@ void HexGridColorManager::timerCallback()
         {
             if (auto* meter = dynamic_cast<DuckingMeter*> (entry->second.get()))
             {
-                meter->barColour = algorithmColors[targetAlgorithm]["shape"];
+                meter->barColour = algorithmColors[targetAlgorithm].shape;
                 meter->repaint();
             }
             else

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlgorithmLookAndFeels.h"
+#include "KnobLookAndFeel.h"
 #include "LumoColors.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -84,10 +84,9 @@ public:
     const LumoPoint tileCells[4] { { 3, 5 }, { 4, 5 }, { 5, 5 }, { 6, 5 } };
     std::unordered_map<LumoPoint, std::shared_ptr<juce::Component>, LumoPointHash> cellMap;
 
-    HallLookAndFeel hallLookAndFeel;
-    RoomLookAndFeel roomLookAndFeel;
-    PlateLookAndFeel plateLookAndFeel;
-    AirLookAndFeel airLookAndFeel;
+    /** The knob style of each algorithm, Hall, Room, Plate, Air. */
+    std::array<KnobLookAndFeel, 4> knobStyles { { KnobLookAndFeel (algorithmColors[0]), KnobLookAndFeel (algorithmColors[1]),
+                                                  KnobLookAndFeel (algorithmColors[2]), KnobLookAndFeel (algorithmColors[3]) } };
 
 private:
     ColorGrid makeGrid (size_t algorithmIndex);

@@ -74,9 +74,9 @@ juce::Rectangle<float> InfoOverlay::logoArea() const
 
 void InfoOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (generalColors["backgroundOverlay"]);
+    g.fillAll (generalColors.backgroundOverlay);
 
-    g.setColour (generalColors["textBoxColor"]);
+    g.setColour (generalColors.textBoxColor);
     g.fillRect (infoBox);
     g.setColour (juce::Colours::black);
     g.drawRect (infoBox, 1.0f);

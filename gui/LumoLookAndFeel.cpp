@@ -8,12 +8,12 @@ LumoLookAndFeel::LumoLookAndFeel()
 {
     setColour (juce::Label::textColourId, juce::Colours::white);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::red.withAlpha ((juce::uint8) 0));
-    setColour (juce::TextButton::buttonColourId, generalColors["idleButton"]);
+    setColour (juce::TextButton::buttonColourId, generalColors.idleButton);
 
     // The value editor's text; its box, frame, selection and caret follow the accent.
     setColour (juce::Slider::textBoxTextColourId, juce::Colours::white);
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-    setAccent (generalColors["mouseHoverButton"]);
+    setAccent (generalColors.mouseHoverButton);
 
     knobShine = juce::ImageCache::getFromMemory (EditorResources::KnobShine_png, EditorResources::KnobShine_pngSize);
 }
@@ -108,7 +108,7 @@ void LumoLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, in
         return;
     }
 
-    g.setColour (generalColors["textBoxColor"]);
+    g.setColour (generalColors.textBoxColor);
     g.fillRoundedRectangle (juce::Rectangle<int> (width, height).toFloat(), 3.0f);
 }
 
@@ -210,7 +210,7 @@ void LumoLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int y, int width
     marker.lineTo ((float) width, p);
     marker.closeSubPath();
 
-    auto colour = generalColors["sliderCarColor"];
+    auto colour = generalColors.sliderCarColor;
 
     if (slider.isMouseOver (false))
         colour = colour.brighter (0.4f);

@@ -4,48 +4,53 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
-#include <iostream>
+
+namespace
+{
+    // The section headings are drawn by the background; these invisible labels
+    // on their cells carry the sections' help texts.
+    struct Heading
+    {
+        juce::Label MainComponent::* label;
+        const char* title;
+        HelpTopic help;
+        lumo::LumoPoint cell;
+    };
+
+    const std::array<Heading, 5>& headings()
+    {
+        static const std::array<Heading, 5> table { {
+            { &MainComponent::toneLabel,    "Tone",    HelpTopic::toneLabel,    { 5, 2 } },
+            { &MainComponent::shapeLabel,   "Shape",   HelpTopic::shapeLabel,   { 6, 2 } },
+            { &MainComponent::dampingLabel, "Damping", HelpTopic::dampingLabel, { 7, 2 } },
+            { &MainComponent::modLabel,     "Mod",     HelpTopic::modLabel,     { 8, 2 } },
+            { &MainComponent::duckingLabel, "Ducking", HelpTopic::duckingLabel, { 9, 2 } },
+        } };
+        return table;
+    }
+
+    juce::Rectangle<int> boxOnWindow (const KnobDefinition::WindowBox& box, float w, float h, bool plateEdition)
+    {
+        const auto height = plateEdition && box.plateEditionHeight > 0.0f ? box.plateEditionHeight : box.height;
+        return { juce::roundToInt (box.x * w), juce::roundToInt (box.y * h), juce::roundToInt (box.width * h), juce::roundToInt (height * h) };
+    }
+}
 
 MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorValueTreeState& tree, lumo::HexGridColorManager& manager)
     : processor (p), parameters (tree), hexGridColorManager (manager)
 {
-    dampingFrequencyIds = { { 1, "dampingFreq_hall" }, { 2, "dampingFreq_room_tl" },
-                            { 3, "dampingFreq_plate" }, { 4, "dampingFreq_ambience" } };
-
-    // Each knob shows its parameter's unit after the value, set when it is bound.
-    auto make = [] (const char* name) { return std::make_shared<LumoButtonComponent> (name, std::string()); };
-    mixKnob                 = make ("Mix");
-    decayKnob               = make ("Decay");
-    dampingFrequencyKnob    = make ("Frequency");
-    preDelayKnob            = make ("PreDelay");
-    dampingIntensityKnob    = make ("Intensity");
-    diffusionKnob           = make ("Diffusion");
-    sizeKnob                = make ("Size");
-    modulationFrequencyKnob = make ("Rate");
-    modulationWidthKnob     = make ("Depth");
-    lowCutKnob              = make ("Low Cut");
-    highCutKnob             = make ("High Cut");
-    tiltKnob                = make ("Tilt");
-    duckingSpeedKnob        = make ("Speed");
-
     meterFloorDb = -60.0f;
     inputMeter.level = meterFloorDb;
     duckingMeter = std::make_shared<DuckingMeter>();
     duckingMeter->wetMinimum = meterFloorDb;
     duckingMeter->wetMaximum = 0.0f;
 
-    // The plate edition has no `algorithm` parameter: its surface is the Plate's for good.
-    const auto* algorithm = parameters.getRawParameterValue ("algorithm");
-    const auto index = plateEdition() ? 2 : (algorithm != nullptr ? (int) algorithm->load() : 0);
+    const auto index = processorAlgorithm();
 
     if (index >= 0 && index <= 3)
     {
         setLookAndFeel (hexGridColorManager.knobStyle ((size_t) index));
-        duckingMeter->barColour = algorithmColors[(size_t) index]["shape"];
-    }
-    else
-    {
-        std::cout << "Value is out of range." << std::endl;
+        duckingMeter->barColour = algorithmColors[(size_t) index].shape;
     }
 
     startTimer (41);
@@ -54,50 +59,30 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     // reaches the tiles at once, without a second move.
     setInterceptsMouseClicks (false, true);
 
-    const std::pair<juce::Label*, const char*> sectionLabels[] {
-        { &toneLabel, "Tone" }, { &shapeLabel, "Shape" }, { &dampingLabel, "Damping" }, { &modLabel, "Mod" }, { &duckingLabel, "Ducking" }
-    };
-
-    for (auto [label, title] : sectionLabels)
+    for (const auto& heading : headings())
     {
-        label->setTitle (title);
-        addAndMakeVisible (*label);
+        auto& label = this->*heading.label;
+        label.setTitle (heading.title);
+        label.setTooltip (helpText (heading.help));
+        addAndMakeVisible (label);
     }
 
-    toneLabel.setTooltip (helpText ("toneLabel"));
-    shapeLabel.setTooltip (helpText ("shapeLabel"));
-    dampingLabel.setTooltip (helpText ("dampingLabel"));
-    modLabel.setTooltip (helpText ("modLabel"));
-    duckingLabel.setTooltip (helpText ("duckingLabel"));
+    // Each knob shows its parameter's unit after the value, set when it is bound.
+    knobs.reserve (knobTable().size());
 
-    decayKnob->labelHeightFactor = 0.12f;
-    decayKnob->textBoxHeightFactor = 0.1f;
-    decayKnob->textBoxWidthFactor = 0.28f;
-    attach (decayAttachment, decayKnob, "decay");
+    for (const auto& row : knobTable())
+    {
+        jassert (knobs.size() == (size_t) row.id);   // `knob (KnobId)` finds a knob by its row
+        knobs.push_back ({ row, std::make_shared<LumoButtonComponent> (row.name, std::string()), nullptr });
+        auto& k = knobs.back();
+        k.component->labelHeightFactor = row.proportions.labelHeight;
+        k.component->textBoxHeightFactor = row.proportions.textBoxHeight;
+        k.component->textBoxWidthFactor = row.proportions.textBoxWidth;
+        addAndMakeVisible (*k.component);
+        bind (k, index);
+    }
 
-    mixKnob->labelHeightFactor = 0.18f;
-    mixKnob->textBoxHeightFactor = 0.15f;
-    mixKnob->textBoxWidthFactor = 0.5f;
-    attach (mixAttachment, mixKnob, "mix");
-
-    attach (dampingFrequencyAttachment, dampingFrequencyKnob, plateEdition() ? "dampingFreq_plate" : "dampingFreq_hall");
-
-    preDelayKnob->labelHeightFactor = 0.18f;
-    preDelayKnob->textBoxHeightFactor = 0.15f;
-    preDelayKnob->textBoxWidthFactor = 0.4f;
-    attach (preDelayAttachment, preDelayKnob, "predelayMs");
-
-    attach (dampingIntensityAttachment, dampingIntensityKnob, "dampingIntensity");
-    attach (diffusionAttachment, diffusionKnob, "diffusion");
-    attach (sizeAttachment, sizeKnob, "size");
-    attach (modulationFrequencyAttachment, modulationFrequencyKnob, "modulationFrequency");
-    attach (modulationWidthAttachment, modulationWidthKnob, "modulationWidth");
-    attach (highCutAttachment, highCutKnob, "highCut");
-    attach (lowCutAttachment, lowCutKnob, "lowCut");
-    attach (tiltAttachment, tiltKnob, "tilt");
-    attach (duckingSpeedAttachment, duckingSpeedKnob, "duckingSpeed");
-
-    currentAlgorithmKey = index + 1;
+    currentAlgorithm = index;
 
     inputMeter.setTitle ("Input level");
     addAndMakeVisible (inputMeter);
@@ -112,22 +97,8 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     duckingThresholdSlider.setTitle ("Threshold");
     addAndMakeVisible (duckingThresholdSlider);
     duckingThresholdAttachment = std::make_unique<Attachment> (parameters, "duckingAmount", duckingThresholdSlider);
-
-    setKnobHelp (mixKnob, "mixKnob");
-    setKnobHelp (decayKnob, "decayKnob");
-    setKnobHelp (dampingFrequencyKnob, "dampingFrequencyKnob");
-    setKnobHelp (preDelayKnob, "preDelayKnob");
-    setKnobHelp (dampingIntensityKnob, "dampingIntensityKnob");
-    setKnobHelp (diffusionKnob, "diffusionKnob");
-    setKnobHelp (sizeKnob, "sizeKnobRooms");
-    setKnobHelp (modulationFrequencyKnob, "modulationFrequencyKnob");
-    setKnobHelp (modulationWidthKnob, "modulationWidthKnob");
-    setKnobHelp (lowCutKnob, "lowCutKnob");
-    setKnobHelp (highCutKnob, "highCutKnob");
-    setKnobHelp (tiltKnob, "tiltKnob");
-    setKnobHelp (duckingSpeedKnob, "duckingSpeedKnob");
-    duckingThresholdSlider.setTooltip (helpText ("duckingThresholdSlider"));
-    duckingMeter->setTooltip (helpText ("duckingMeter"));
+    duckingThresholdSlider.setTooltip (helpText (HelpTopic::duckingThresholdSlider));
+    duckingMeter->setTooltip (helpText (HelpTopic::duckingMeter));
 }
 
 MainComponent::~MainComponent()
@@ -136,16 +107,22 @@ MainComponent::~MainComponent()
     setLookAndFeel (nullptr);
 }
 
-void MainComponent::attach (std::unique_ptr<Attachment>& attachment, const Knob& knob, const juce::String& parameterId)
+void MainComponent::bind (BoundKnob& k, int algorithmIndex)
 {
-    if (knob->getParentComponent() != this)
-        addAndMakeVisible (*knob);
+    const auto onPlate = algorithmIndex == 2;
+    const auto& row = k.row;
+    const auto* parameterId = row.parameterIds[(size_t) juce::jlimit (0, 3, algorithmIndex)];
 
-    attachment.reset();
-    knob->slider.setTextValueSuffix (processor.getParameterHandler().getUnit (parameterId.toStdString()));
+    const auto* name = onPlate && row.plateName != nullptr ? row.plateName : row.name;
+    k.component->label.setText (name, juce::dontSendNotification);
+    k.component->slider.setTitle (name);
+    k.component->slider.setTooltip (helpText (onPlate && row.plateHelp.has_value() ? *row.plateHelp : row.help));
+
+    k.attachment.reset();
+    k.component->slider.setTextValueSuffix (processor.getParameterHandler().getUnit (parameterId));
 
     if (parameters.getParameter (parameterId) != nullptr)
-        attachment = std::make_unique<Attachment> (parameters, parameterId, knob->slider);
+        k.attachment = std::make_unique<Attachment> (parameters, parameterId, k.component->slider);
 }
 
 bool MainComponent::plateEdition() const
@@ -153,20 +130,23 @@ bool MainComponent::plateEdition() const
     return processor.getEdition().plateOnly;
 }
 
-void MainComponent::setKnobHelp (const Knob& knob, const std::string& key)
+int MainComponent::processorAlgorithm() const
 {
-    knob->slider.setTooltip (helpText (key));
+    if (plateEdition())
+        return 2;
+
+    const auto* algorithm = parameters.getRawParameterValue ("algorithm");
+    return algorithm != nullptr ? (int) algorithm->load() : 0;
 }
 
 std::vector<MainComponent::PlacedKnob> MainComponent::knobsWithCells() const
 {
-    return { { mixKnob, { 1, 2 } },                  { decayKnob, { 2, 3 } },
-             { dampingFrequencyKnob, { 6, 3 } },     { preDelayKnob, { 2, 2 } },
-             { dampingIntensityKnob, { 6, 4 } },     { diffusionKnob, { 5, 4 } },
-             { sizeKnob, { 5, 3 } },                 { modulationFrequencyKnob, { 7, 4 } },
-             { modulationWidthKnob, { 7, 3 } },      { lowCutKnob, { 4, 4 } },
-             { highCutKnob, { 4, 3 } },              { tiltKnob, { 4, 2 } },
-             { duckingSpeedKnob, { 8, 4 } } };
+    std::vector<PlacedKnob> placed;
+
+    for (const auto& k : knobs)
+        placed.push_back ({ k.component, k.row.cell });
+
+    return placed;
 }
 
 void MainComponent::resized()
@@ -175,25 +155,14 @@ void MainComponent::resized()
     const auto& geo = hexGridColorManager.background->geometry();
     const auto box = [&geo] (int c, int r) { return geo.roundedCellBox (c, r); };
 
-    toneLabel.setBounds (box (5, 2));
-    shapeLabel.setBounds (box (6, 2));
-    dampingLabel.setBounds (box (7, 2));
-    modLabel.setBounds (box (8, 2));
-    duckingLabel.setBounds (box (9, 2));
+    for (const auto& heading : headings())
+        (this->*heading.label).setBounds (box (heading.cell.x, heading.cell.y));
 
-    for (const auto& [knob, cell] : knobsWithCells())
+    for (const auto& k : knobs)
     {
-        if (knob == mixKnob)
-            knob->setBounds (0, juce::roundToInt (0.17f * h), juce::roundToInt (0.34f * h), juce::roundToInt (0.34f * h));
-        else if (knob == preDelayKnob)
-            knob->setBounds (juce::roundToInt (0.193f * w), juce::roundToInt (0.165f * h), juce::roundToInt (0.25f * h), juce::roundToInt (0.25f * h));
-        else if (knob == decayKnob)
-            knob->setBounds (juce::roundToInt (0.07f * w), juce::roundToInt (0.42f * h), juce::roundToInt (0.56f * h),
-                             juce::roundToInt ((plateEdition() ? 0.54f : 0.56f) * h)); // the plate window is lower
-        else
-            knob->setBounds (box (cell.x, cell.y));
-
-        hexGridColorManager.cellMap.emplace (cell, knob);
+        const auto cell = k.row.cell;
+        k.component->setBounds (k.row.onWindow ? boxOnWindow (k.row.box, w, h, plateEdition()) : box (cell.x, cell.y));
+        hexGridColorManager.cellMap.emplace (cell, k.component);
     }
 
     const auto x = (float) juce::roundToInt (geo.xOffset + geo.innerRadius + 9.0f * geo.columnStep);
@@ -247,8 +216,9 @@ void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
         algorithm->endChangeGesture();
     }
 
-    const auto oldId = juce::String (dampingFrequencyIds[currentAlgorithmKey]);
-    const auto newId = juce::String (dampingFrequencyIds[algorithmIndex + 1]);
+    const auto& dampingIds = knobTable()[(size_t) KnobId::dampingFrequency].parameterIds;
+    const auto oldId = juce::String (dampingIds[(size_t) currentAlgorithm]);
+    const auto newId = juce::String (dampingIds[(size_t) algorithmIndex]);
 
     if (fromPreset)
     {
@@ -291,26 +261,9 @@ void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
 
 void MainComponent::followAlgorithm (int algorithmIndex)
 {
-    currentAlgorithmKey = algorithmIndex + 1;
-    attach (dampingFrequencyAttachment, dampingFrequencyKnob, juce::String (dampingFrequencyIds[currentAlgorithmKey]));
+    currentAlgorithm = algorithmIndex;
 
-    if (currentAlgorithmKey == 3)
-    {
-        setKnobHelp (sizeKnob, "sizeKnobPlate");
-        diffusionKnob->label.setText ("Character", juce::dontSendNotification);
-        diffusionKnob->slider.setTitle ("Character");
-        setKnobHelp (diffusionKnob, "characterKnob");
-        attach (diffusionAttachment, diffusionKnob, "character");
-    }
-    else
-    {
-        setKnobHelp (sizeKnob, "sizeKnobRooms");
-        diffusionKnob->label.setText ("Diffusion", juce::dontSendNotification);
-        diffusionKnob->slider.setTitle ("Diffusion");
-        setKnobHelp (diffusionKnob, "diffusionKnob");
-        attach (diffusionAttachment, diffusionKnob, "diffusion");
-    }
-
-    attach (decayAttachment, decayKnob, "decay");
-    attach (sizeAttachment, sizeKnob, "size");
+    for (auto& k : knobs)
+        if (k.row.followsAlgorithm)
+            bind (k, algorithmIndex);
 }

@@ -2,6 +2,7 @@
 
 #include "DuckingMeter.h"
 #include "HexGridColorManager.h"
+#include "KnobTable.h"
 #include "LumoButtonComponent.h"
 #include "LumoColors.h"
 #include "SimpleHorizontalMeter.h"
@@ -9,15 +10,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <map>
 #include <memory>
+#include <vector>
 
 class LumoVerbAudioProcessor;
 
-/** The layer of the editor that holds every parameter control: thirteen
-    labelled knobs, the ducking-threshold slider, the input and ducking meters
-    and five invisible section labels that carry help texts. Most controls
-    stand on cells of the hexagon background, and each is bound to its
+/** The layer of the editor that holds every parameter control: the labelled
+    knobs of `knobTable`, the ducking-threshold slider, the input and ducking
+    meters and five invisible section labels that carry help texts. Most
+    controls stand on cells of the hexagon background, and each is bound to its
     parameter. Polls the processor's meter values 24 times a second. */
 class MainComponent : public juce::Component,
                       public juce::Timer,
@@ -46,34 +47,33 @@ public:
         automation), which brings its own values. */
     void followAlgorithm (int algorithmIndex);
 
-    /** Every knob with its cell, in construction order. */
+    /** The knob of a row of `knobTable`. */
+    const Knob& knob (KnobId id) const { return knobs[(size_t) id].component; }
+
+    /** Every knob with its cell, in the order of `knobTable`. */
     struct PlacedKnob { Knob knob; lumo::LumoPoint cell; };
     std::vector<PlacedKnob> knobsWithCells() const;
 
     LumoVerbAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
-    std::map<int, std::string> dampingFrequencyIds;
 
     juce::Label toneLabel, shapeLabel, dampingLabel, modLabel, duckingLabel;
 
-    Knob mixKnob, decayKnob, dampingFrequencyKnob, preDelayKnob, dampingIntensityKnob, diffusionKnob, sizeKnob,
-         modulationFrequencyKnob, modulationWidthKnob, lowCutKnob, highCutKnob, tiltKnob, duckingSpeedKnob;
-
     juce::Slider duckingThresholdSlider;
 
-    std::unique_ptr<Attachment> mixAttachment, decayAttachment, dampingFrequencyAttachment, preDelayAttachment,
-                                dampingIntensityAttachment, diffusionAttachment, sizeAttachment,
-                                modulationFrequencyAttachment, modulationWidthAttachment, lowCutAttachment,
-                                highCutAttachment, tiltAttachment, duckingSpeedAttachment, duckingThresholdAttachment;
+    std::unique_ptr<Attachment> duckingThresholdAttachment;
 
     float meterFloorDb = -60.0f;
     SimpleHorizontalMeter inputMeter;
     std::shared_ptr<DuckingMeter> duckingMeter;
     lumo::HexGridColorManager& hexGridColorManager;
-    int currentAlgorithmKey = 1;
+    int currentAlgorithm = 0;   // whose knobs are bound: 0 Hall … 3 Air
 
     /** The plate edition's surface: the Plate's controls and colours only. */
     bool plateEdition() const;
+
+    /** The algorithm the processor runs (the Plate in the plate edition, which has no `algorithm`). */
+    int processorAlgorithm() const;
 
 private:
     /** The damping knob's position as carried from one algorithm to the next:
@@ -91,8 +91,18 @@ private:
 
     CarriedDamping carriedDamping;
 
-    void attach (std::unique_ptr<Attachment>&, const Knob&, const juce::String& parameterId);
-    void setKnobHelp (const Knob&, const std::string& key);
+    /** A knob of the table with its binding. */
+    struct BoundKnob
+    {
+        const KnobDefinition& row;
+        Knob component;
+        std::unique_ptr<Attachment> attachment;
+    };
+
+    std::vector<BoundKnob> knobs;
+
+    /** Gives the knob its name, help text and parameter for an algorithm. */
+    void bind (BoundKnob&, int algorithmIndex);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

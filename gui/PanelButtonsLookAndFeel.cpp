@@ -53,13 +53,13 @@ void PanelButtonsLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::But
     const auto icon = fittedInto (*path, iconArea (button).toFloat());
 
     if (shouldDrawButtonAsHighlighted)
-        g.setColour (generalColors["mouseHoverButton"]);
+        g.setColour (generalColors.mouseHoverButton);
     else if (shouldDrawButtonAsDown)
-        g.setColour (generalColors["selectedButton"]);
+        g.setColour (generalColors.selectedButton);
     else if (! button.isEnabled())
-        g.setColour (generalColors["disabledButton"]);
+        g.setColour (generalColors.disabledButton);
     else
-        g.setColour (generalColors["idleButton"]);
+        g.setColour (generalColors.idleButton);
 
     g.fillPath (icon);
 }
@@ -96,7 +96,7 @@ void PanelButtonsLookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, con
     }
 
     g.setFont (getPopupMenuFont().withHeight (getPopupMenuFont().getHeight() * 0.9f));
-    g.setColour (generalColors["categoryLettering"]);
+    g.setColour (generalColors.categoryLettering);
     g.drawFittedText (sectionName, area.getX() + 20, area.getY(), area.getWidth() - 24, (int) ((float) area.getHeight() * 0.85f),
                       juce::Justification::bottomLeft, 1);
 }

@@ -51,31 +51,15 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
       presetPanel (presetManager, presetDeletionOverlay),
       parameters (tree)
 {
-    const auto index = currentAlgorithmIndex();
-
-    if (index >= 0 && index <= 3)
+    if (! plateEdition)
     {
-        hexBackground.gradientColour = hexGridColorManager.algorithmColors[(size_t) index]["gradient"];
-        hexGridColorManager.showGridImmediately ((size_t) index);
+        algorithmSelector = std::make_unique<AlgorithmSelector> (hexGridColorManager);
+        algorithmSelector->onChoose = [this] (int index) { showAlgorithm (index, AlgorithmChange::chosenOnTile); };
     }
 
-    if (plateEdition)
-    {
-        // One algorithm for good: the surface takes the Plate's controls once.
-        mainComponent.followAlgorithm (2);
-    }
-    else
-    {
-        algorithmSelector = std::make_unique<AlgorithmSelector> (hexGridColorManager, mainComponent);
-        mouseOverComponent = std::make_unique<MouseOverComponent> (mainComponent, *algorithmSelector);
-        algorithmSelector->selectAlgoPanel (index);
-        mainComponent.setNewAlgorithm (index, false);
-    }
+    showAlgorithm (currentAlgorithmIndex(), AlgorithmChange::opened);
 
     addAndMakeVisible (hexBackground);
-
-    if (mouseOverComponent != nullptr)
-        addAndMakeVisible (*mouseOverComponent);
 
     addAndMakeVisible (mainComponent);
 
@@ -87,22 +71,16 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
     addChildComponent (presetDeletionOverlay);
     addChildComponent (presetPanel.statusLine);
 
-    if (mouseOverComponent != nullptr)
-    {
-        mainComponent.addMouseListener (mouseOverComponent.get(), true);
-        algorithmSelector->addMouseListener (mouseOverComponent.get(), true);
-    }
-
     tooltipLookAndFeel.accent = [this]
     {
         const auto i = juce::jlimit (0, 3, currentAlgorithmIndex());
-        return hexGridColorManager.algorithmColors[(size_t) i]["ducking"];
+        return hexGridColorManager.algorithmColors[(size_t) i].ducking;
     };
 
     helpModeToggle.addListener (this);
     helpModeToggle.setClickingTogglesState (true);
     helpModeToggle.setLookAndFeel (&helpModeLookAndFeel);
-    helpModeToggle.setTooltip (helpText ("helpModeButton"));
+    helpModeToggle.setTooltip (helpText (HelpTopic::helpModeButton));
     helpModeToggle.setTitle ("Help mode");
 
     if (! plateEdition)
@@ -122,7 +100,7 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
     if (auto* algorithm = parameters.getParameter ("algorithm"); algorithm != nullptr && ! plateEdition)
         algorithmFollower = std::make_unique<juce::ParameterAttachment> (*algorithm, [this] (float value)
         {
-            algorithmChangedElsewhere (juce::roundToInt (value));
+            showAlgorithm (juce::roundToInt (value), AlgorithmChange::setElsewhere);
         });
 
     const auto ratio = defaultWidth / defaultHeight;
@@ -146,12 +124,6 @@ LumoVerbAudioProcessorEditor::~LumoVerbAudioProcessorEditor()
     logoButton.setLookAndFeel (nullptr);
     helpModeToggle.removeListener (this);
 
-    if (mouseOverComponent != nullptr)
-    {
-        mainComponent.removeMouseListener (mouseOverComponent.get());
-        algorithmSelector->removeMouseListener (mouseOverComponent.get());
-    }
-
     logoButton.removeListener (this);
     presetPanel.removeAllChangeListeners();
     infoOverlay.reset();
@@ -164,11 +136,7 @@ LumoVerbAudioProcessorEditor::~LumoVerbAudioProcessorEditor()
 
 int LumoVerbAudioProcessorEditor::currentAlgorithmIndex() const
 {
-    if (plateEdition)
-        return 2;
-
-    const auto* algorithm = parameters.getRawParameterValue ("algorithm");
-    return algorithm != nullptr ? (int) algorithm->load() : 0;
+    return mainComponent.processorAlgorithm();
 }
 
 void LumoVerbAudioProcessorEditor::paint (juce::Graphics& g)
@@ -210,14 +178,6 @@ void LumoVerbAudioProcessorEditor::resized()
 
     const auto m = (int) (wf * 0.005f);
     logoButton.setBounds (w - w * 24 / 100 + m, h - h / 24 - m, w * 24 / 100, h / 24);
-
-    // Over the four tiles' cells, so that the mouse reaching a tile is seen.
-    const auto& geo = hexBackground.geometry();
-    const auto a = geo.innerRadius, rowStep = geo.rowStep;
-    const juce::Point<int> from (juce::roundToInt (3.0f * 2.0f * a + geo.xOffset + a), juce::roundToInt (5.0f * rowStep + geo.yOffset));
-    const juce::Point<int> to (juce::roundToInt (6.0f * 2.0f * a + geo.xOffset + a) + juce::roundToInt (2.0f * a),
-                               juce::roundToInt (5.0f * rowStep + geo.yOffset) + juce::roundToInt (rowStep));
-    mouseOverComponent->setBounds (juce::Rectangle<int> (from, to));
 }
 
 void LumoVerbAudioProcessorEditor::buttonClicked (juce::Button* button)
@@ -260,34 +220,50 @@ void LumoVerbAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcast
 
 void LumoVerbAudioProcessorEditor::presetLoaded()
 {
-    if (algorithmSelector == nullptr)
-        return;
-
-    const auto index = currentAlgorithmIndex();
-
-    for (auto* tile : algorithmSelector->tiles())
-        tile->sinkToRest();
-
-    algorithmSelector->selectAlgoPanel (index);
-
-    if (index >= 0 && index <= 3)
-        hexGridColorManager.triggerAlgorithmChange ((size_t) index);
-
-    mainComponent.setNewAlgorithm (index, true);
+    showAlgorithm (currentAlgorithmIndex(), AlgorithmChange::presetLoaded);
 }
 
-void LumoVerbAudioProcessorEditor::algorithmChangedElsewhere (int index)
+void LumoVerbAudioProcessorEditor::showAlgorithm (int index, AlgorithmChange change)
 {
-    // The editor's own changes select their tile first; those need nothing more.
-    if (algorithmSelector == nullptr || index < 0 || index > 3 || algorithmSelector->tiles()[(size_t) index]->selected)
+    using Selection = AlgorithmSelector::Selection;
+    const auto opened = change == AlgorithmChange::opened;
+
+    // The plate edition shows its one algorithm from the start and never changes it.
+    if (index < 0 || index > 3 || (plateEdition && ! opened))
         return;
 
-    for (auto* tile : algorithmSelector->tiles())
-        tile->sinkToRest();
+    // The editor's own changes select their tile before they write `algorithm`;
+    // the parameter's echo of them needs nothing more.
+    if (change == AlgorithmChange::setElsewhere && algorithmSelector->tiles()[(size_t) index]->selected)
+        return;
 
-    algorithmSelector->selectAlgoPanel (index);
-    hexGridColorManager.triggerAlgorithmChange ((size_t) index);
-    mainComponent.followAlgorithm (index);
+    if (algorithmSelector != nullptr)
+        algorithmSelector->select (index, opened ? Selection::raisedAtOnce
+                                                 : change == AlgorithmChange::chosenOnTile ? Selection::onlyOneGradually
+                                                                                           : Selection::onlyOneAtOnce);
+
+    if (opened)
+    {
+        hexBackground.gradientColour = hexGridColorManager.algorithmColors[(size_t) index].gradient;
+        hexGridColorManager.showGridImmediately ((size_t) index);
+    }
+    else
+    {
+        hexGridColorManager.triggerAlgorithmChange ((size_t) index);
+    }
+
+    switch (change)
+    {
+        case AlgorithmChange::opened:
+            if (plateEdition)
+                mainComponent.followAlgorithm (index);
+            else
+                mainComponent.setNewAlgorithm (index, false);
+            break;
+        case AlgorithmChange::chosenOnTile: mainComponent.setNewAlgorithm (index, false); break;
+        case AlgorithmChange::presetLoaded: mainComponent.setNewAlgorithm (index, true); break;
+        case AlgorithmChange::setElsewhere: mainComponent.followAlgorithm (index); break;
+    }
 }
 
 juce::AudioProcessorEditor* createLumoVerbEditor (LumoVerbAudioProcessor& processor)

@@ -6,7 +6,6 @@
 #include "HexGridColorManager.h"
 #include "InfoOverlay.h"
 #include "MainComponent.h"
-#include "MouseOverComponent.h"
 #include "PresetDeletionOverlay.h"
 #include "PresetPanel.h"
 #include "TooltipLookAndFeel.h"
@@ -73,7 +72,6 @@ public:
     PresetDeletionOverlay presetDeletionOverlay;
     Gui::PresetPanel presetPanel;
     juce::ToggleButton helpModeToggle;
-    std::unique_ptr<MouseOverComponent> mouseOverComponent; // full edition only
     TooltipLookAndFeel tooltipLookAndFeel;                  // the tips' style, in the current accent
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::AudioProcessorValueTreeState& parameters;
@@ -84,9 +82,19 @@ public:
     // Follows the `algorithm` parameter on the message thread.
     std::unique_ptr<juce::ParameterAttachment> algorithmFollower;
 
-    /** Brings tiles, colour wave and knobs in line with an `algorithm` value
-        set elsewhere (host automation, a restored state), writing no parameter. */
-    void algorithmChangedElsewhere (int algorithmIndex);
+    /** How the window comes to show an algorithm. */
+    enum class AlgorithmChange
+    {
+        opened,        // the window opens on it: its tile and colours at once
+        chosenOnTile,  // its tile was clicked: the tile rises, the colours spread as a wave, the
+                       // knobs move to its parameters and the damping knob keeps its position
+        presetLoaded,  // a preset brought it: as a click, but the knobs keep the preset's values
+        setElsewhere   // host automation or a restored state: as a preset, writing no parameter
+    };
+
+    /** The one way the window changes its algorithm (0 Hall … 3 Air): tiles,
+        colours and knobs, as `change` asks. */
+    void showAlgorithm (int algorithmIndex, AlgorithmChange change);
 
     /** The preset bar's bounds at the current size. */
     juce::Rectangle<int> presetBarBounds() const;

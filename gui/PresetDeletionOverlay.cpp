@@ -33,9 +33,9 @@ juce::Rectangle<int> PresetDeletionOverlay::questionArea() const
 
 void PresetDeletionOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (generalColors["backgroundOverlay"]);
+    g.fillAll (generalColors.backgroundOverlay);
 
-    g.setColour (generalColors["textBoxColor"]);
+    g.setColour (generalColors.textBoxColor);
     g.fillRect (textBox);
 
     g.setColour (juce::Colours::black);

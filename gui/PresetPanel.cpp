@@ -55,11 +55,11 @@ namespace Gui
     PresetPanel::PresetPanel (Service::PresetManager& manager, PresetDeletionOverlay& overlay)
         : presetManager (manager), deletionOverlay (&overlay)
     {
-        buttonsLookAndFeel.setColour (juce::ComboBox::backgroundColourId, buttonsLookAndFeel.generalColors["disabledButton"]);
-        buttonsLookAndFeel.setColour (juce::ComboBox::arrowColourId, buttonsLookAndFeel.generalColors["mouseHoverButton"]);
+        buttonsLookAndFeel.setColour (juce::ComboBox::backgroundColourId, buttonsLookAndFeel.generalColors.disabledButton);
+        buttonsLookAndFeel.setColour (juce::ComboBox::arrowColourId, buttonsLookAndFeel.generalColors.mouseHoverButton);
         buttonsLookAndFeel.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00FF0000));
         buttonsLookAndFeel.setColour (juce::PopupMenu::backgroundColourId,
-                                      buttonsLookAndFeel.generalColors["idleButton"].darker (0.4f));
+                                      buttonsLookAndFeel.generalColors.idleButton.darker (0.4f));
 
         buttonsLookAndFeel.saveButton = &saveButton;
         buttonsLookAndFeel.deleteButton = &deleteButton;
@@ -67,10 +67,10 @@ namespace Gui
         buttonsLookAndFeel.nextButton = &nextButton;
         setLookAndFeel (&buttonsLookAndFeel);
 
-        configureButton (saveButton, "Save");
-        configureButton (deleteButton, "Delete");
-        configureButton (previousButton, "<");
-        configureButton (nextButton, ">");
+        configureButton (saveButton, HelpTopic::savePreset);
+        configureButton (deleteButton, HelpTopic::deletePreset);
+        configureButton (previousButton, HelpTopic::previousPreset);
+        configureButton (nextButton, HelpTopic::nextPreset);
 
         // Names for screen readers; the buttons themselves show icons only.
         saveButton.setTitle ("Save preset");
@@ -83,7 +83,7 @@ namespace Gui
         presetList.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         addAndMakeVisible (presetList);
         presetList.addListener (this);
-        presetList.setTooltip (helpText ("presetList"));
+        presetList.setTooltip (helpText (HelpTopic::presetList));
         presetList.onReselect = [this] { loadByName (nameOfItem (presetList.getSelectedId())); };
 
         deletionOverlay->okButton.addListener (this);
@@ -110,9 +110,9 @@ namespace Gui
         setLookAndFeel (nullptr);
     }
 
-    void PresetPanel::configureButton (juce::Button& button, const juce::String& tooltipKey)
+    void PresetPanel::configureButton (juce::Button& button, HelpTopic help)
     {
-        button.setTooltip (helpText (tooltipKey.toStdString()));
+        button.setTooltip (helpText (help));
         button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         addAndMakeVisible (button);
         button.addListener (this);

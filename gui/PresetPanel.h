@@ -57,7 +57,7 @@ namespace Gui
         void loadPresetList();
 
         /** Sets up one icon button: tooltip, cursor, listener. */
-        void configureButton (juce::Button&, const juce::String& tooltipKey);
+        void configureButton (juce::Button&, HelpTopic);
 
         /** Finishes a save: what the save dialog calls with the file the user
             chose (an empty file when cancelled). Only the name counts; the

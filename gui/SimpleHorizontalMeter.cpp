@@ -1,7 +1,7 @@
 #include "SimpleHorizontalMeter.h"
 
 SimpleHorizontalMeter::SimpleHorizontalMeter()
-    : barColour (generalColors["selectedButton"].withAlpha ((juce::uint8) 0x99))
+    : barColour (generalColors.selectedButton.withAlpha ((juce::uint8) 0x99))
 {
     setOpaque (false);
 }

@@ -2,9 +2,9 @@
 
 TooltipLookAndFeel::TooltipLookAndFeel()
 {
-    setColour (juce::TooltipWindow::backgroundColourId, generalColors["textBoxColor"]);
+    setColour (juce::TooltipWindow::backgroundColourId, generalColors.textBoxColor);
     setColour (juce::TooltipWindow::textColourId, juce::Colours::white);
-    setColour (juce::TooltipWindow::outlineColourId, generalColors["mouseHoverButton"]);
+    setColour (juce::TooltipWindow::outlineColourId, generalColors.mouseHoverButton);
 }
 
 TooltipLookAndFeel::~TooltipLookAndFeel() = default;

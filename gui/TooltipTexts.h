@@ -2,20 +2,48 @@
 
 #include <juce_core/juce_core.h>
 
-#include <string>
-#include <unordered_map>
-
-/** The help texts of the editor's controls, by key. Every component that sets
-    tooltips inherits this and looks its texts up here; an unknown key gives
-    (and adds) an empty text, and an empty tooltip shows nothing. */
-class TooltipTexts
+/** The controls, sections and buttons of the editor that explain themselves in help mode. */
+enum class HelpTopic
 {
-public:
-    TooltipTexts();
-    virtual ~TooltipTexts() = default;
+    helpModeButton,
+    hallPanel,
+    roomPanel,
+    platePanel,
+    airPanel,
+    mixKnob,
+    decayKnob,
+    preDelayKnob,
+    toneLabel,
+    tiltKnob,
+    highCutKnob,
+    lowCutKnob,
+    shapeLabel,
+    sizeKnobRooms,
+    sizeKnobPlate,
+    diffusionKnob,
+    characterKnob,
+    dampingLabel,
+    dampingFrequencyKnob,
+    dampingIntensityKnob,
+    modLabel,
+    modulationFrequencyKnob,
+    modulationWidthKnob,
+    duckingLabel,
+    duckingThresholdSlider,
+    duckingMeter,
+    duckingSpeedKnob,
+    presetList,
+    savePreset,
+    deletePreset,
+    previousPreset,
+    nextPreset
+};
 
-    /** The text of `key` as a juce::String. */
-    juce::String helpText (const std::string& key);
-
-    std::unordered_map<std::string, std::string> texts;
+/** The help texts of the editor, by topic. A topic is an enumerator, so a
+    misspelt one does not compile, and every topic has its text (the compiler
+    warns of a topic left out of `helpText`). Components that set tooltips
+    inherit this for the short name. */
+struct TooltipTexts
+{
+    static juce::String helpText (HelpTopic);
 };

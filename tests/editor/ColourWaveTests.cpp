@@ -73,16 +73,16 @@ TEST (ColourWave, EachRingChangesOnItsTickAndTheWaveEndsOnTime)
         const auto rings = ringsFrom (manager.tileCells[c.algorithm]);
         ASSERT_EQ (ringTicks[rings.size() - 1], c.completionTick);
 
-        auto* tilt = rig.surface().tiltKnob.get();
+        auto* tilt = rig.surface().knob (KnobId::tilt).get();
         const auto tiltRing = [&] { for (size_t k = 0; k < rings.size(); ++k) if (rings[k].count ({ 4, 2 })) return (int) k; return -1; }();
         const auto meterRing = [&] { for (size_t k = 0; k < rings.size(); ++k) if (rings[k].count ({ 9, 3 })) return (int) k; return -1; }();
         const auto* target = manager.knobStyle ((size_t) c.algorithm);
-        const auto targetShape = manager.algorithmColors[(size_t) c.algorithm]["shape"];
+        const auto targetShape = manager.algorithmColors[(size_t) c.algorithm].shape;
 
         lumo::test::click (rig.editor->algorithmSelector->tiles()[(size_t) c.algorithm]->button);
         ASSERT_TRUE (manager.isTimerRunning());
         EXPECT_EQ (manager.getTimerInterval(), 9);
-        EXPECT_EQ (rig.editor->hexBackground.gradientColour, manager.algorithmColors[(size_t) c.algorithm]["gradient"]);
+        EXPECT_EQ (rig.editor->hexBackground.gradientColour, manager.algorithmColors[(size_t) c.algorithm].gradient);
 
         // From here the test drives the timer. On a slow machine the real
         // timer may have ticked once while the click was delivered.
@@ -162,14 +162,14 @@ TEST (ColourWave, TheGridsHoldTheSectionColours)
     EditorRig rig;
     auto& manager = rig.manager();
 
-    struct Case { LumoPoint cell; const char* key; };
+    struct Case { const char* key; juce::Colour AlgorithmColours::* colour; std::vector<LumoPoint> cells; };
     const Case cases[] {
-        { { 4, 2 }, "tone" }, { { 5, 2 }, "tone" }, { { 4, 3 }, "tone" }, { { 4, 4 }, "tone" },
-        { { 6, 2 }, "shape" }, { { 5, 3 }, "shape" }, { { 5, 4 }, "shape" },
-        { { 7, 2 }, "damping" }, { { 6, 3 }, "damping" }, { { 6, 4 }, "damping" },
-        { { 8, 2 }, "mod" }, { { 7, 3 }, "mod" }, { { 7, 4 }, "mod" },
-        { { 9, 2 }, "ducking" }, { { 8, 3 }, "ducking" }, { { 8, 4 }, "ducking" }, { { 9, 3 }, "ducking" }, { { 9, 4 }, "ducking" },
-        { { 0, 0 }, "background" }, { { 2, 3 }, "background" }, { { 3, 5 }, "background" }, { { 9, 5 }, "background" },
+        { "tone", &AlgorithmColours::tone, { { 4, 2 }, { 5, 2 }, { 4, 3 }, { 4, 4 } } },
+        { "shape", &AlgorithmColours::shape, { { 6, 2 }, { 5, 3 }, { 5, 4 } } },
+        { "damping", &AlgorithmColours::damping, { { 7, 2 }, { 6, 3 }, { 6, 4 } } },
+        { "mod", &AlgorithmColours::mod, { { 8, 2 }, { 7, 3 }, { 7, 4 } } },
+        { "ducking", &AlgorithmColours::ducking, { { 9, 2 }, { 8, 3 }, { 8, 4 }, { 9, 3 }, { 9, 4 } } },
+        { "background", &AlgorithmColours::background, { { 0, 0 }, { 2, 3 }, { 3, 5 }, { 9, 5 } } },
     };
 
     for (size_t algorithm = 0; algorithm < 4; ++algorithm)
@@ -177,7 +177,8 @@ TEST (ColourWave, TheGridsHoldTheSectionColours)
         EXPECT_EQ (manager.grids[algorithm].id, algorithm);
 
         for (const auto& c : cases)
-            EXPECT_EQ (manager.grids[algorithm].at (c.cell), manager.algorithmColors[algorithm][c.key]) << c.key;
+            for (auto cell : c.cells)
+                EXPECT_EQ (manager.grids[algorithm].at (cell), manager.algorithmColors[algorithm].*c.colour) << c.key;
     }
 
     EXPECT_EQ (manager.cellMap.size(), 14u);
@@ -198,7 +199,7 @@ TEST (ColourWave, AWaveOfTheAlgorithmShownChangesNothingVisible)
         manager.timerCallback();
         ++ticks;
         ASSERT_EQ (rig.editor->hexBackground.colorGrid.grid, shown) << "tick " << ticks;
-        ASSERT_EQ (&rig.surface().tiltKnob->getLookAndFeel(), &manager.airLookAndFeel);
+        ASSERT_EQ (&rig.surface().knob (KnobId::tilt)->getLookAndFeel(), &manager.knobStyles[3]);
     }
 
     EXPECT_EQ (ticks, 66);

@@ -3,10 +3,12 @@
 #include "EditorFixture.h"
 
 #include <functional>
+#include <set>
 #include <thread>
 #include <vector>
 
 using lumo::test::EditorRig;
+using lumo::test::valueBoxOf;
 using lumo::test::click;
 using lumo::test::pumpMessages;
 
@@ -28,15 +30,6 @@ namespace
         return { juce::Desktop::getInstance().getMainMouseSource(), at,
                  down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false };
-    }
-
-    juce::Label* valueBox (juce::Slider& slider)
-    {
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label;
-
-        return nullptr;
     }
 
     struct KnobCase { const char* label; const char* parameterId; };
@@ -86,6 +79,23 @@ TEST (EditorBindings, EveryControlFollowsItsParameterAndWritesIt)
     }
 }
 
+TEST (EditorBindings, EveryKnobIsTheOneItsRowDescribes)
+{
+    // The surface finds a knob by its row; each row makes one knob, on its own cell.
+    EditorRig rig;
+    std::set<lumo::LumoPoint> cells;
+
+    for (size_t index = 0; index < knobTable().size(); ++index)
+    {
+        const auto& row = knobTable()[index];
+        EXPECT_EQ ((size_t) row.id, index) << row.name;
+        EXPECT_EQ (rig.surface().knob (row.id)->getName(), row.name);
+        EXPECT_TRUE (cells.insert (row.cell).second) << row.name << " shares its cell";
+    }
+
+    EXPECT_EQ (rig.surface().knobsWithCells().size(), knobTable().size());
+}
+
 TEST (EditorBindings, EveryKnobShowsTheUnitOfItsParameter)
 {
     // The units come with the parameters; the knobs show what they are bound to.
@@ -103,10 +113,10 @@ TEST (EditorBindings, EveryKnobShowsTheUnitOfItsParameter)
         EXPECT_EQ (slider->getTextValueSuffix(), juce::String (unit)) << label;
     }
 
-    auto& preDelay = rig.surface().preDelayKnob->slider;
+    auto& preDelay = rig.surface().knob (KnobId::preDelay)->slider;
     preDelay.setValue (20.0, juce::sendNotificationSync);
-    ASSERT_NE (valueBox (preDelay), nullptr);
-    EXPECT_EQ (valueBox (preDelay)->getText(), "20 ms");
+    ASSERT_NE (valueBoxOf (preDelay), nullptr);
+    EXPECT_EQ (valueBoxOf (preDelay)->getText(), "20 ms");
 }
 
 TEST (EditorBindings, AutomationFromTheAudioThreadReachesTheKnob)
@@ -118,7 +128,7 @@ TEST (EditorBindings, AutomationFromTheAudioThreadReachesTheKnob)
     audio.join();
     pumpMessages (20);
 
-    EXPECT_NEAR (parameter.convertTo0to1 ((float) rig.surface().tiltKnob->slider.getValue()), 0.9f, 1e-3f);
+    EXPECT_NEAR (parameter.convertTo0to1 ((float) rig.surface().knob (KnobId::tilt)->slider.getValue()), 0.9f, 1e-3f);
 }
 
 TEST (EditorBindings, ADragAndATypedValueAreOneGestureEachForTheHost)
@@ -127,7 +137,7 @@ TEST (EditorBindings, ADragAndATypedValueAreOneGestureEachForTheHost)
     HostListener host;
     rig.processor->addListener (&host);
 
-    auto& decay = rig.surface().decayKnob->slider;
+    auto& decay = rig.surface().knob (KnobId::decay)->slider;
     const auto index = rig.parameter ("decay").getParameterIndex();
     const auto before = rig.parameter ("decay").getValue();
     const auto centre = decay.getLocalBounds().getCentre().toFloat();
@@ -143,7 +153,7 @@ TEST (EditorBindings, ADragAndATypedValueAreOneGestureEachForTheHost)
 
     // Typed into the value box under the knob.
     host = {};
-    auto* box = valueBox (rig.surface().mixKnob->slider);
+    auto* box = valueBoxOf (rig.surface().knob (KnobId::mix)->slider);
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (box->isEditable());
     box->setText ("75", juce::sendNotificationSync);
@@ -196,29 +206,32 @@ TEST (EditorBindings, EveryControlHasAnAccessibleTitle)
 
     // Plate renames the shape knob, and its title with it.
     click (rig.tile (2).button);
-    EXPECT_EQ (s.diffusionKnob->slider.getTitle(), "Character");
+    EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTitle(), "Character");
 }
 
 TEST (EditorBindings, HelpTextsAreSetOnTheirControls)
 {
     EditorRig rig;
     auto& s = rig.surface();
-    auto& texts = s.texts;
 
-    struct Case { juce::SettableTooltipClient* client; const char* key; };
+    struct Case { juce::SettableTooltipClient* client; HelpTopic topic; const char* what; };
     const Case cases[] {
-        { &s.decayKnob->slider, "decayKnob" },        { &s.mixKnob->slider, "mixKnob" },
-        { &s.tiltKnob->slider, "tiltKnob" },          { &s.sizeKnob->slider, "sizeKnobRooms" },
-        { &s.duckingThresholdSlider, "duckingThresholdSlider" },
-        { s.duckingMeter.get(), "duckingMeter" },     { &s.toneLabel, "toneLabel" },
-        { &s.duckingLabel, "duckingLabel" },          { &rig.editor->helpModeToggle, "helpModeButton" },
-        { &rig.tile (3).button, "airPanel" },
+        { &s.knob (KnobId::decay)->slider, HelpTopic::decayKnob, "decay knob" },
+        { &s.knob (KnobId::mix)->slider, HelpTopic::mixKnob, "mix knob" },
+        { &s.knob (KnobId::tilt)->slider, HelpTopic::tiltKnob, "tilt knob" },
+        { &s.knob (KnobId::size)->slider, HelpTopic::sizeKnobRooms, "size knob" },
+        { &s.duckingThresholdSlider, HelpTopic::duckingThresholdSlider, "threshold slider" },
+        { s.duckingMeter.get(), HelpTopic::duckingMeter, "ducking meter" },
+        { &s.toneLabel, HelpTopic::toneLabel, "tone heading" },
+        { &s.duckingLabel, HelpTopic::duckingLabel, "ducking heading" },
+        { &rig.editor->helpModeToggle, HelpTopic::helpModeButton, "help toggle" },
+        { &rig.tile (3).button, HelpTopic::airPanel, "Air tile" },
     };
 
     for (const auto& c : cases)
     {
-        EXPECT_FALSE (juce::String (texts[c.key]).isEmpty()) << c.key;
-        EXPECT_EQ (c.client->getTooltip(), juce::String::fromUTF8 (texts[c.key].c_str())) << c.key;
+        EXPECT_FALSE (TooltipTexts::helpText (c.topic).isEmpty()) << c.what;
+        EXPECT_EQ (c.client->getTooltip(), TooltipTexts::helpText (c.topic)) << c.what;
     }
 }
 
@@ -227,12 +240,12 @@ TEST (EditorTiles, SelectingATileSetsTheAlgorithmAndRebindsTheShapeAndDampingKno
     EditorRig rig;
     auto& s = rig.surface();
 
-    struct Case { int tile; const char* diffusionLabel; const char* suffix; const char* diffusionId; const char* dampingId; const char* sizeHelp; };
+    struct Case { int tile; const char* diffusionLabel; const char* suffix; const char* diffusionId; const char* dampingId; HelpTopic sizeHelp; };
     const Case cases[] {
-        { 2, "Character", "",   "character", "dampingFreq_plate",    "sizeKnobPlate" },
-        { 1, "Diffusion", " %", "diffusion", "dampingFreq_room_tl",  "sizeKnobRooms" },
-        { 3, "Diffusion", " %", "diffusion", "dampingFreq_ambience", "sizeKnobRooms" },
-        { 0, "Diffusion", " %", "diffusion", "dampingFreq_hall",     "sizeKnobRooms" },
+        { 2, "Character", "",   "character", "dampingFreq_plate",    HelpTopic::sizeKnobPlate },
+        { 1, "Diffusion", " %", "diffusion", "dampingFreq_room_tl",  HelpTopic::sizeKnobRooms },
+        { 3, "Diffusion", " %", "diffusion", "dampingFreq_ambience", HelpTopic::sizeKnobRooms },
+        { 0, "Diffusion", " %", "diffusion", "dampingFreq_hall",     HelpTopic::sizeKnobRooms },
     };
 
     for (const auto& c : cases)
@@ -248,16 +261,16 @@ TEST (EditorTiles, SelectingATileSetsTheAlgorithmAndRebindsTheShapeAndDampingKno
                 EXPECT_FALSE (rig.tile (other).selected);
             }
 
-        EXPECT_EQ (s.diffusionKnob->label.getText(), c.diffusionLabel);
-        EXPECT_EQ (s.diffusionKnob->slider.getTextValueSuffix(), c.suffix);
-        EXPECT_EQ (s.sizeKnob->slider.getTooltip(), s.helpText (c.sizeHelp));
-        EXPECT_EQ (s.diffusionKnob->slider.getTooltip(), s.helpText (c.tile == 2 ? "characterKnob" : "diffusionKnob"));
-        EXPECT_EQ (s.currentAlgorithmKey, c.tile + 1);
+        EXPECT_EQ (s.knob (KnobId::diffusion)->label.getText(), c.diffusionLabel);
+        EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTextValueSuffix(), c.suffix);
+        EXPECT_EQ (s.knob (KnobId::size)->slider.getTooltip(), s.helpText (c.sizeHelp));
+        EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTooltip(), s.helpText (c.tile == 2 ? HelpTopic::characterKnob : HelpTopic::diffusionKnob));
+        EXPECT_EQ (s.currentAlgorithm, c.tile);
 
         // The knobs now move the new parameters.
-        s.diffusionKnob->slider.setValue (s.diffusionKnob->slider.getMinimum(), juce::sendNotificationSync);
+        s.knob (KnobId::diffusion)->slider.setValue (s.knob (KnobId::diffusion)->slider.getMinimum(), juce::sendNotificationSync);
         EXPECT_NEAR (rig.parameter (c.diffusionId).getValue(), 0.0f, 1e-6f) << c.diffusionId;
-        s.dampingFrequencyKnob->slider.setValue (s.dampingFrequencyKnob->slider.getMaximum(), juce::sendNotificationSync);
+        s.knob (KnobId::dampingFrequency)->slider.setValue (s.knob (KnobId::dampingFrequency)->slider.getMaximum(), juce::sendNotificationSync);
         EXPECT_NEAR (rig.parameter (c.dampingId).getValue(), 1.0f, 1e-6f) << c.dampingId;
 
         // The colour wave starts from the tile's cell.
@@ -278,7 +291,7 @@ TEST (EditorTiles, TheDampingFrequencyKnobKeepsItsPositionAcrossAlgorithms)
         click (rig.tile (tile).button);
         // Within the parameter's 10 Hz steps.
         EXPECT_NEAR (rig.parameter (id).getValue(), position, 0.003f) << id;
-        auto& knob = rig.surface().dampingFrequencyKnob->slider;
+        auto& knob = rig.surface().knob (KnobId::dampingFrequency)->slider;
         EXPECT_NEAR (rig.parameter (id).convertTo0to1 ((float) knob.getValue()), rig.parameter (id).getValue(), 1e-4f) << id;
     }
 }
@@ -396,10 +409,10 @@ TEST (EditorOpening, TheStoredAlgorithmSelectsItsTileGridAndKnobStyle)
     EXPECT_FLOAT_EQ (rig.tile (2).currentOffset, 0.0f);
     EXPECT_FALSE (rig.tile (0).selected);
     EXPECT_EQ (e.hexBackground.colorGrid.grid, rig.manager().grids[2].grid);
-    EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().plateLookAndFeel);
-    EXPECT_EQ (&rig.surface().tiltKnob->slider.getLookAndFeel(), &rig.manager().plateLookAndFeel);
+    EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().knobStyles[2]);
+    EXPECT_EQ (&rig.surface().knob (KnobId::tilt)->slider.getLookAndFeel(), &rig.manager().knobStyles[2]);
     EXPECT_EQ (rig.surface().duckingMeter->barColour, juce::Colour (0xff69698a));
-    EXPECT_EQ (rig.surface().diffusionKnob->label.getText(), "Character");
+    EXPECT_EQ (rig.surface().knob (KnobId::diffusion)->label.getText(), "Character");
     EXPECT_FALSE (rig.manager().isTimerRunning());
     EXPECT_EQ ((int) rig.raw ("algorithm"), 2);
 }
@@ -441,11 +454,11 @@ TEST (EditorPresets, ALoadedPresetBringsTilesWaveAndKnobsInLine)
     EXPECT_TRUE (rig.manager().isTimerRunning());
     EXPECT_EQ (rig.manager().targetAlgorithm, 3u);
     EXPECT_EQ (rig.manager().frontier, (std::set<lumo::LumoPoint> { { 6, 5 } }));
-    EXPECT_EQ (rig.surface().currentAlgorithmKey, 4);
+    EXPECT_EQ (rig.surface().currentAlgorithm, 3);
 
     // The preset's value, not the position carried over from the Room.
     EXPECT_NEAR (rig.parameter ("dampingFreq_ambience").getValue(), 0.8f, 0.003f);
-    auto& knob = rig.surface().dampingFrequencyKnob->slider;
+    auto& knob = rig.surface().knob (KnobId::dampingFrequency)->slider;
     EXPECT_NEAR (rig.parameter ("dampingFreq_ambience").convertTo0to1 ((float) knob.getValue()), 0.8f, 0.003f);
 }
 
@@ -601,11 +614,11 @@ TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWrit
     EXPECT_TRUE (rig.tile (2).selected);
     EXPECT_FALSE (rig.tile (0).selected);
     EXPECT_EQ (rig.manager().targetAlgorithm, 2u);
-    EXPECT_EQ (rig.surface().diffusionKnob->label.getText(), "Character");
-    EXPECT_EQ (rig.surface().currentAlgorithmKey, 3);
+    EXPECT_EQ (rig.surface().knob (KnobId::diffusion)->label.getText(), "Character");
+    EXPECT_EQ (rig.surface().currentAlgorithm, 2);
 
     // The knobs move the Plate's parameters now.
-    rig.surface().diffusionKnob->slider.setValue (rig.surface().diffusionKnob->slider.getMaximum(), juce::sendNotificationSync);
+    rig.surface().knob (KnobId::diffusion)->slider.setValue (rig.surface().knob (KnobId::diffusion)->slider.getMaximum(), juce::sendNotificationSync);
     EXPECT_NEAR (rig.parameter ("character").getValue(), 1.0f, 1e-6f);
 
     // Only the host's own change and the knob move reached the host: nothing
@@ -616,6 +629,42 @@ TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWrit
 
     // The editor's own tile click is not taken for a change from elsewhere.
     click (rig.tile (1).button);
-    EXPECT_EQ (rig.surface().currentAlgorithmKey, 2);
+    EXPECT_EQ (rig.surface().currentAlgorithm, 1);
     EXPECT_TRUE (rig.tile (1).selected);
+}
+
+TEST (EditorTiles, EachWayToAnAlgorithmTellsTheHostWhatItChanges)
+{
+    // Opening the window and a click write `algorithm` and carry the damping
+    // knob onto the algorithm's own damping parameter, each as one gesture; a
+    // preset load writes `algorithm` alone; the host's own change nothing.
+    struct Case { const char* way; std::function<void (EditorRig&)> act; std::vector<juce::String> gestures; };
+    const Case cases[] {
+        { "opening", [] (EditorRig& rig) { rig.openEditor(); }, { "algorithm", "dampingFreq_hall" } },
+        { "tile", [] (EditorRig& rig) { click (rig.tile (3).button); }, { "algorithm", "dampingFreq_ambience" } },
+        { "preset", [] (EditorRig& rig) { rig.setPlain ("algorithm", 1.0f); rig.editor->presetLoaded(); }, { "algorithm" } },
+        { "host", [] (EditorRig& rig) { rig.setPlain ("algorithm", 2.0f); }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig (0);
+        HostListener host;
+        rig.processor->addListener (&host);
+        c.act (rig);
+        rig.processor->removeListener (&host);
+
+        std::vector<juce::String> begun;
+
+        for (auto index : host.begun)
+            begun.push_back (rig.processor->getParameters()[index]->getName (64));
+
+        std::vector<juce::String> expected;
+
+        for (const auto& id : c.gestures)
+            expected.push_back (rig.parameter (id).getName (64));
+
+        EXPECT_EQ (begun, expected) << c.way;
+        EXPECT_EQ (host.ended, host.begun) << c.way;
+    }
 }

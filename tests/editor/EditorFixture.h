@@ -37,6 +37,16 @@ namespace lumo::test
         while (juce::dispatchNextMessageOnSystemQueue (true)) {}
     }
 
+    /** The value box under a knob's slider: the label that shows and takes its value. */
+    inline juce::Label* valueBoxOf (juce::Slider& slider)
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label;
+
+        return nullptr;
+    }
+
     /** Runs a colour wave to its end, tick by tick; returns the number of ticks. */
     inline int finishColourWave (lumo::HexGridColorManager& manager)
     {

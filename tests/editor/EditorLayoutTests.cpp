@@ -70,7 +70,7 @@ TEST (EditorLayout, PositionsAtTheDefaultSize)
 
     struct Case { const char* what; juce::Component* component; R expected; };
     const Case cases[] {
-        { "tilt knob",          s.tiltKnob.get(),            { 307, 131, 102, 89 } },
+        { "tilt knob",          s.knob (KnobId::tilt).get(),            { 307, 131, 102, 89 } },
         { "input meter",        &s.inputMeter,               { 849, 223, 6, 150 } },
         { "ducking meter",      s.duckingMeter.get(),        { 869, 223, 18, 150 } },
         { "threshold slider",   &s.duckingThresholdSlider,   { 830, 210, 20, 176 } },
@@ -81,9 +81,9 @@ TEST (EditorLayout, PositionsAtTheDefaultSize)
         { "help toggle",        &e.helpModeToggle,           { 9, 386, 44, 44 } },
         { "logo button",        &e.logoButton,               { 704, 417, 220, 18 } },
         { "Close button",       &e.infoOverlay->closeButton, { 398, 249, 98, 29 } },
-        { "mix knob",           s.mixKnob.get(),             { 0, 75, 149, 149 } },
-        { "pre-delay knob",     s.preDelayKnob.get(),        { 178, 72, 110, 110 } },
-        { "decay knob",         s.decayKnob.get(),           { 64, 184, 246, 246 } },
+        { "mix knob",           s.knob (KnobId::mix).get(),             { 0, 75, 149, 149 } },
+        { "pre-delay knob",     s.knob (KnobId::preDelay).get(),        { 178, 72, 110, 110 } },
+        { "decay knob",         s.knob (KnobId::decay).get(),           { 64, 184, 246, 246 } },
     };
 
     for (const auto& c : cases)
@@ -113,56 +113,146 @@ TEST (EditorLayout, PositionsAtTheDefaultSize)
     EXPECT_NEAR (overlay.logoArea().getHeight(), 81.2f, 0.1f);
 }
 
-// At any size the children follow the grid: every knob on its cell's box, the
-// tiles on the hexagons of row 5, and the window-relative controls scaled.
-TEST (EditorLayout, FollowsTheFormulasAtEverySize)
+namespace
+{
+    /** The window's controls with their bounds in the editor, in a fixed order. */
+    std::vector<std::pair<std::string, R>> placedControls (EditorRig& rig)
+    {
+        auto& e = *rig.editor;
+        auto& s = rig.surface();
+        std::vector<std::pair<std::string, R>> placed;
+
+        for (const auto& [knob, cell] : s.knobsWithCells())
+            placed.push_back ({ knob->getName().toStdString() + " knob", boundsIn (e, *knob) });
+
+        for (int i = 0; i < 4; ++i)
+            placed.push_back ({ rig.tile (i).getTitle().toStdString() + " tile", boundsIn (e, rig.tile (i)) });
+
+        for (auto [what, c] : { std::pair<const char*, juce::Component*> { "input meter", &s.inputMeter },
+                                { "ducking meter", s.duckingMeter.get() }, { "threshold slider", &s.duckingThresholdSlider },
+                                { "help toggle", &e.helpModeToggle }, { "logo button", &e.logoButton }, { "preset bar", &e.presetPanel } })
+            placed.push_back ({ what, boundsIn (e, *c) });
+
+        return placed;
+    }
+
+    const int otherWidths[] { 694, 800, 1200, 1500 };
+}
+
+// Every control keeps its place in proportion: at any size, where the
+// default size has it, scaled by the window (within rounding).
+TEST (EditorLayout, EveryControlScalesWithTheWindow)
 {
     EditorRig rig;
     auto& e = *rig.editor;
+    const auto atDefaultSize = placedControls (rig);
 
-    for (const auto width : { 694, 800, 920, 1200, 1500 })
+    for (const auto width : otherWidths)
     {
         const auto height = (int) (width / (920.0 / 439.0));
         e.setSize (width, height);
-        const auto w = (float) width, h = (float) height;
+        const auto sx = width / 920.0, sy = height / 439.0;
+        const auto now = placedControls (rig);
+        ASSERT_EQ (now.size(), atDefaultSize.size());
 
-        // The grid, worked out here from its definition.
-        const auto a = w / 18.0f, r = a / 0.8660254f, ox = -w / 9.0f, oy = -0.106f * h;
-        auto cellBox = [&] (int c, int row)
+        for (size_t i = 0; i < now.size(); ++i)
         {
-            return R (juce::roundToInt (ox + ((row & 1) ? a : 0.0f) + (float) c * 2.0f * a), juce::roundToInt (oy + (float) row * 1.5f * r),
-                      juce::roundToInt (2.0f * a), juce::roundToInt (1.5f * r));
-        };
-
-        for (const auto& [knob, cell] : rig.surface().knobsWithCells())
-        {
-            if (knob != rig.surface().mixKnob && knob != rig.surface().decayKnob && knob != rig.surface().preDelayKnob)
-            {
-                EXPECT_EQ (knob->getBounds(), cellBox (cell.x, cell.y)) << knob->getTitle() << " at " << width;
-            }
+            const auto& [what, was] = atDefaultSize[i];
+            const auto is = now[i].second;
+            SCOPED_TRACE (what + " at " + std::to_string (width) + ": " + is.toString().toStdString() + " from " + was.toString().toStdString());
+            EXPECT_NEAR (is.getX(), was.getX() * sx, 2.0);
+            EXPECT_NEAR (is.getY(), was.getY() * sy, 2.0);
+            EXPECT_NEAR (is.getRight(), was.getRight() * sx, 2.0);
+            EXPECT_NEAR (is.getBottom(), was.getBottom() * sy, 2.0);
         }
-
-        EXPECT_EQ (rig.surface().decayKnob->getBounds(),
-                   R (juce::roundToInt (0.07f * w), juce::roundToInt (0.42f * h), juce::roundToInt (0.56f * h), juce::roundToInt (0.56f * h)));
-
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ (rig.tile (i).getBounds(),
-                       R (juce::roundToInt (ox + a + (float) (3 + i) * 2.0f * a), juce::roundToInt (oy + 7.5f * r - 0.25f * r),
-                          juce::roundToInt (2.0f * a), juce::roundToInt (2.0f * r))) << "tile " << i << " at " << width;
-
-        EXPECT_EQ (e.helpModeToggle.getBounds(), R (juce::roundToInt (0.02f * h), juce::roundToInt (h - 0.12f * h),
-                                                    juce::roundToInt (0.1f * h), juce::roundToInt (0.1f * h)));
-
-        const auto m = (int) (w * 0.005f);
-        EXPECT_EQ (e.logoButton.getBounds(), R (width - width * 24 / 100 + m, height - height / 24 - m, width * 24 / 100, height / 24));
-
-        // The layer that watches the tiles covers their four cells.
-        const auto tiles = rig.tile (0).getBounds().getUnion (rig.tile (3).getBounds());
-        EXPECT_NEAR (e.mouseOverComponent->getX(), tiles.getX(), 1);
-        EXPECT_NEAR (e.mouseOverComponent->getRight(), tiles.getRight(), 1);
 
         for (auto* layer : std::initializer_list<juce::Component*> { &e.hexBackground, &rig.surface(), e.algorithmSelector.get(), e.infoOverlay.get() })
             EXPECT_EQ (layer->getBounds(), R (0, 0, width, height));
+    }
+}
+
+// At every size: the controls lie inside the window (the tiles reach beyond
+// its bottom edge by design), every knob is drawn on its own hexagon, the
+// knobs and tiles do not overlap, and the tiles and meters keep their order.
+TEST (EditorLayout, ControlsSitOnTheirCellsWithoutOverlappingAtEverySize)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    auto& s = rig.surface();
+
+    for (const auto width : { 920, 694, 1500 })
+    {
+        const auto height = (int) (width / (920.0 / 439.0));
+        e.setSize (width, height);
+        const auto window = e.getLocalBounds();
+        const auto& geo = e.hexBackground.geometry();
+        SCOPED_TRACE ("at " + std::to_string (width));
+
+        for (const auto& [what, bounds] : placedControls (rig))
+        {
+            if (what.find ("tile") != std::string::npos)
+                EXPECT_TRUE (window.contains (bounds.withHeight (1))) << what;
+            else if (what == "logo button")   // its box reaches half a percent past the right edge, as it always has
+                EXPECT_TRUE (window.contains (bounds.withWidth (bounds.getWidth() - juce::roundToInt (0.005f * (float) width)))) << what;
+            else
+                EXPECT_TRUE (window.contains (bounds)) << what << " " << bounds.toString();
+        }
+
+        // Knobs: each circle apart from every other; those placed on a cell
+        // drawn inside its hexagon and centred on it.
+        std::vector<std::pair<juce::String, juce::Rectangle<float>>> circles;
+
+        for (const auto& row : knobTable())
+        {
+            auto& knob = *s.knob (row.id);
+            const auto circle = e.getLocalArea (&knob, knob.knobCircle());
+
+            for (const auto& [other, otherCircle] : circles)
+                EXPECT_GT (circle.getCentre().getDistanceFrom (otherCircle.getCentre()), (circle.getWidth() + otherCircle.getWidth()) / 2.0f)
+                    << row.name << " overlaps " << other;
+
+            circles.push_back ({ row.name, circle });
+
+            if (row.onWindow)
+                continue;
+
+            const auto hexagon = geo.cellHexagon (row.cell.x, row.cell.y);
+            const auto c = circle.getCentre();
+            const auto r = circle.getWidth() / 2.0f;
+
+            for (auto p : { c, c.translated (-r, 0.0f), c.translated (r, 0.0f), c.translated (0.0f, -r), c.translated (0.0f, r) })
+                EXPECT_TRUE (hexagon.contains (p)) << row.name << " reaches out of its cell at " << p.toString();
+
+            EXPECT_NEAR (c.x, hexagon.getBounds().getCentreX(), 1.0f) << row.name;
+        }
+
+        // Tiles: Hall, Room, Plate, Air from left to right on one line, each
+        // centred on its cell of the bottom row, their hexagons apart.
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& tile = rig.tile (i);
+            const auto hexagon = tile.tileHexagonAt (tile.restingOffset).getBounds().translated ((float) tile.getX(), (float) tile.getY());
+            EXPECT_NEAR (hexagon.getCentreX(), geo.cellHexagon (3 + i, 5).getBounds().getCentreX(), 1.0f) << i;
+            EXPECT_EQ (tile.getY(), rig.tile (0).getY()) << i;
+
+            if (i > 0)
+            {
+                auto& left = rig.tile (i - 1);
+                const auto leftHexagon = left.tileHexagonAt (left.restingOffset).getBounds().translated ((float) left.getX(), (float) left.getY());
+                EXPECT_LT (leftHexagon.getRight(), hexagon.getX()) << i;
+            }
+        }
+
+        // The threshold marker, the input meter and the ducking meter, left to
+        // right without overlapping; the two meters level with each other.
+        const auto marker = s.duckingThresholdSlider.getBounds(), input = s.inputMeter.getBounds(), ducking = s.duckingMeter->getBounds();
+        EXPECT_LE (input.getRight(), ducking.getX());
+        EXPECT_LT (marker.getX(), input.getX());
+        EXPECT_EQ (input.getY(), ducking.getY());
+        EXPECT_EQ (input.getHeight(), ducking.getHeight());
+        // The marker travels the meters' height, centred on them.
+        EXPECT_NEAR (marker.getCentreY(), input.getCentreY(), 1);
+        EXPECT_GE (marker.getHeight(), input.getHeight());
     }
 }
 

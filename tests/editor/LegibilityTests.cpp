@@ -98,7 +98,7 @@ TEST (Legibility, LightMarksReadOnEveryPalette)
 
         // The threshold scale and the input meter filled by its bar, each on its cell's colour alone
         // (in the window, the dark seams between cells would count as contrast).
-        const auto cell = rig.manager().algorithmColors[(size_t) algorithm]["ducking"];
+        const auto cell = rig.manager().algorithmColors[(size_t) algorithm].ducking;
         const auto onCell = [&] (juce::Rectangle<int> area, std::function<void (juce::Graphics&)> paint)
         {
             juce::Image flat (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);

@@ -34,7 +34,7 @@ TEST (PlateWindow, OpensAt920By420WithinItsOwnLimits)
 
     EXPECT_EQ (e.presetPanel.getBounds(), R (15, 15, 368, 38));
     EXPECT_EQ (e.helpModeToggle.getBounds(), R (8, 370, 42, 42));
-    EXPECT_EQ (rig.surface().decayKnob->getBounds(), R (64, 176, 235, 227));
+    EXPECT_EQ (rig.surface().knob (KnobId::decay)->getBounds(), R (64, 176, 235, 227));
     EXPECT_EQ (e.presetDeletionOverlay.getBounds(), R (0, 0, 920, 420));
 
     const auto lettering = e.hexBackground.letteringArea();
@@ -57,7 +57,6 @@ TEST (PlateWindow, HasNoTilesLogoOrInformationOverlay)
     auto& e = *rig.editor;
 
     EXPECT_EQ (e.algorithmSelector, nullptr);
-    EXPECT_EQ (e.mouseOverComponent, nullptr);
     EXPECT_EQ (e.infoOverlay, nullptr);
     EXPECT_EQ (e.logoButton.getParentComponent(), nullptr);
     EXPECT_EQ (e.algorithmFollower, nullptr);
@@ -76,28 +75,28 @@ TEST (PlateWindow, EveryControlIsThePlates)
     auto& s = rig.surface();
     auto& manager = rig.manager();
 
-    EXPECT_EQ (&s.getLookAndFeel(), &manager.plateLookAndFeel);
+    EXPECT_EQ (&s.getLookAndFeel(), &manager.knobStyles[2]);
 
     for (const auto& placed : s.knobsWithCells())
-        EXPECT_EQ (&placed.knob->slider.getLookAndFeel(), &manager.plateLookAndFeel) << placed.knob->label.getText();
+        EXPECT_EQ (&placed.knob->slider.getLookAndFeel(), &manager.knobStyles[2]) << placed.knob->label.getText();
 
-    EXPECT_EQ (manager.algorithmColors[2]["knobs"], juce::Colour (0xffa99c7e));
+    EXPECT_EQ (manager.algorithmColors[2].knobs, juce::Colour (0xffa99c7e));
     EXPECT_EQ (s.duckingMeter->barColour, juce::Colour (0xff69698a));
     EXPECT_EQ (rig.editor->hexBackground.colorGrid.grid, manager.grids[2].grid);
-    EXPECT_EQ (rig.editor->hexBackground.gradientColour, manager.algorithmColors[2]["gradient"]);
+    EXPECT_EQ (rig.editor->hexBackground.gradientColour, manager.algorithmColors[2].gradient);
     EXPECT_FALSE (manager.isTimerRunning());
-    EXPECT_EQ (s.currentAlgorithmKey, 3);
+    EXPECT_EQ (s.currentAlgorithm, 2);
 
     // The diffusion cell holds "Character", without a unit.
-    EXPECT_EQ (s.diffusionKnob->label.getText(), "Character");
-    EXPECT_TRUE (s.diffusionKnob->slider.getTextValueSuffix().isEmpty());
-    EXPECT_EQ (s.diffusionKnob->slider.getTooltip(), s.helpText ("characterKnob"));
-    EXPECT_EQ (s.sizeKnob->slider.getTooltip(), s.helpText ("sizeKnobPlate"));
+    EXPECT_EQ (s.knob (KnobId::diffusion)->label.getText(), "Character");
+    EXPECT_TRUE (s.knob (KnobId::diffusion)->slider.getTextValueSuffix().isEmpty());
+    EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTooltip(), s.helpText (HelpTopic::characterKnob));
+    EXPECT_EQ (s.knob (KnobId::size)->slider.getTooltip(), s.helpText (HelpTopic::sizeKnobPlate));
 
     // Each knob moves its own parameter.
     struct Binding { MainComponent::Knob knob; const char* id; };
-    for (const auto& b : { Binding { s.diffusionKnob, "character" }, Binding { s.dampingFrequencyKnob, "dampingFreq_plate" },
-                           Binding { s.decayKnob, "decay" }, Binding { s.sizeKnob, "size" } })
+    for (const auto& b : { Binding { s.knob (KnobId::diffusion), "character" }, Binding { s.knob (KnobId::dampingFrequency), "dampingFreq_plate" },
+                           Binding { s.knob (KnobId::decay), "decay" }, Binding { s.knob (KnobId::size), "size" } })
     {
         auto& slider = b.knob->slider;
         slider.setValue (slider.proportionOfLengthToValue (0.3), juce::sendNotificationSync);
@@ -132,13 +131,13 @@ TEST (PlateWindow, APresetOfAnotherAlgorithmChangesValuesButNotTheWindow)
 
     EXPECT_EQ (rig.processor->getPresetManager().currentPreset.toString(), "From The Hall");
     EXPECT_NEAR (rig.parameter ("mix").getValue(), 0.77f, 1e-4f);
-    EXPECT_NEAR (rig.surface().mixKnob->slider.getValue(), rig.parameter ("mix").convertFrom0to1 (0.77f), 0.01);
+    EXPECT_NEAR (rig.surface().knob (KnobId::mix)->slider.getValue(), rig.parameter ("mix").convertFrom0to1 (0.77f), 0.01);
 
     EXPECT_EQ (rig.editor->hexBackground.colorGrid.grid, grid);
     EXPECT_FALSE (rig.manager().isTimerRunning());
-    EXPECT_EQ (rig.surface().diffusionKnob->label.getText(), "Character");
-    EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().plateLookAndFeel);
-    EXPECT_EQ (rig.surface().currentAlgorithmKey, 3);
+    EXPECT_EQ (rig.surface().knob (KnobId::diffusion)->label.getText(), "Character");
+    EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().knobStyles[2]);
+    EXPECT_EQ (rig.surface().currentAlgorithm, 2);
     EXPECT_TRUE (rig.editor->presetPanel.deleteButton.isEnabled());
 }
 
@@ -160,7 +159,7 @@ TEST (PlateWindow, DrawsItsOwnLetteringAndPlateKnobs)
     EXPECT_GT (bright, area.getWidth() * area.getHeight() / 20);
 
     // The decay knob's body in the Plate's knob colour.
-    const auto knob = e.getLocalArea (&rig.surface(), rig.surface().decayKnob->getBounds());
+    const auto knob = e.getLocalArea (&rig.surface(), rig.surface().knob (KnobId::decay)->getBounds());
     int knobColoured = 0;
 
     for (int y = knob.getY(); y < knob.getBottom(); ++y)

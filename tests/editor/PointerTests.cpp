@@ -140,7 +140,7 @@ TEST (Pointer, ControlsTakeThePointerOnlyInsideTheirDrawnShapes)
 
     // The decay knob's rectangle reaches over the Hall tile: there the tile has the pointer.
     auto& hall = rig.tile (0);
-    const auto decay = s.decayKnob->getBoundsInParent();
+    const auto decay = s.knob (KnobId::decay)->getBoundsInParent();
     const auto hallHexagon = hall.tileHexagonAt (hall.restingOffset);
     int shared = 0;
 
@@ -203,9 +203,9 @@ TEST (Pointer, InHelpModeOneMoveShowsTheTipOfTheControlUnderThePointer)
     struct Target { const char* name; juce::Component* control; juce::Point<int> at; };
     const Target targets[] {
         { "Room tile", &rig.tile (1).button, rig.tileCentre (rig.tile (1)) },
-        { "tilt knob", &s.tiltKnob->slider, rig.knobCentre (*s.tiltKnob) },
+        { "tilt knob", &s.knob (KnobId::tilt)->slider, rig.knobCentre (*s.knob (KnobId::tilt)) },
         { "Air tile", &rig.tile (3).button, rig.tileCentre (rig.tile (3)) },
-        { "decay knob", &s.decayKnob->slider, rig.knobCentre (*s.decayKnob) },
+        { "decay knob", &s.knob (KnobId::decay)->slider, rig.knobCentre (*s.knob (KnobId::decay)) },
         { "Hall tile", &rig.tile (0).button, rig.tileCentre (rig.tile (0)) },
     };
 

@@ -6,25 +6,47 @@
 
 #include <EditorResources.h>
 
+#include <set>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+
 using lumo::test::EditorRig;
 using lumo::test::click;
 
-TEST (Palette, HoldsTheNamedColoursAndInsertsUnknownNamesAsTransparentBlack)
+namespace
 {
-    LumoColors palette;
-    EXPECT_EQ (palette.algorithmColors[0]["ducking"], juce::Colour (0xFFAD00D1));
-    EXPECT_EQ (palette.algorithmColors[1]["shape"], juce::Colour (0xFF003D2E));
-    EXPECT_EQ (palette.algorithmColors[2]["knobs"], juce::Colour (0xFFA99C7E));
-    EXPECT_EQ (palette.algorithmColors[3]["tone"], juce::Colour (0xFF282828));
-    EXPECT_EQ (palette.generalColors["duckingBarColor"], juce::Colour (0x99FFFFFF));
+    // Whether a palette or the help texts could be looked up by a string, where
+    // a misspelt name would quietly give transparent black or an empty text.
+    template <typename T, typename = void>
+    struct LooksUpByString : std::false_type {};
 
-    const auto sizeBefore = palette.generalColors.size();
-    EXPECT_EQ (palette.generalColors["noSuchColour"], juce::Colour (0x00000000));
-    EXPECT_EQ (palette.generalColors.size(), sizeBefore + 1);
-    EXPECT_EQ (palette.generalColors.count ("noSuchColour"), 1u);
+    template <typename T>
+    struct LooksUpByString<T, std::void_t<decltype (std::declval<T&>()[std::declval<std::string>()])>> : std::true_type {};
 
-    for (const auto& colours : palette.algorithmColors)
-        EXPECT_EQ (colours.size(), 8u);
+    template <typename Key, typename = void>
+    struct HelpByKey : std::false_type {};
+
+    template <typename Key>
+    struct HelpByKey<Key, std::void_t<decltype (TooltipTexts::helpText (std::declval<Key>()))>> : std::true_type {};
+}
+
+TEST (Palette, HoldsItsColoursUnderNamesThatTheCompilerChecks)
+{
+    EXPECT_EQ (LumoColors::algorithmColors[0].ducking, juce::Colour (0xFFAD00D1));
+    EXPECT_EQ (LumoColors::algorithmColors[1].shape, juce::Colour (0xFF003D2E));
+    EXPECT_EQ (LumoColors::algorithmColors[2].knobs, juce::Colour (0xFFA99C7E));
+    EXPECT_EQ (LumoColors::algorithmColors[3].tone, juce::Colour (0xFF282828));
+    EXPECT_EQ (LumoColors::generalColors.duckingBarColor, juce::Colour (0x99FFFFFF));
+
+    // Every colour of every palette is set: none is left transparent black.
+    for (const auto& c : LumoColors::algorithmColors)
+        for (auto colour : { c.background, c.tone, c.shape, c.damping, c.mod, c.ducking, c.knobs, c.gradient })
+            EXPECT_NE (colour, juce::Colour());
+
+    // A map of names would take any string; the palettes take none.
+    static_assert (LooksUpByString<std::unordered_map<std::string, juce::Colour>>::value);
+    static_assert (! LooksUpByString<AlgorithmColours>::value && ! LooksUpByString<GeneralColours>::value);
 }
 
 TEST (KnobStyle, GeometryOfAKnob)
@@ -48,12 +70,17 @@ TEST (KnobStyle, GeometryOfAKnob)
 
 TEST (KnobStyle, EachAlgorithmPaintsItsOwnBodyColourAndAWhitesmokePointer)
 {
-    HallLookAndFeel hall;
-    PlateLookAndFeel plate;
-    AirLookAndFeel air;
+    KnobLookAndFeel hall (LumoColors::algorithmColors[0]), room (LumoColors::algorithmColors[1]),
+                    plate (LumoColors::algorithmColors[2]), air (LumoColors::algorithmColors[3]);
 
-    for (auto [style, body] : { std::pair<LumoLookAndFeel*, juce::uint32> { &hall, 0xFF5A5A5A }, { &plate, 0xFFA99C7E }, { &air, 0xFF202A35 } })
+    struct Case { LumoLookAndFeel* style; juce::uint32 body, accent; };
+
+    for (auto [style, body, accent] : { Case { &hall, 0xFF5A5A5A, 0xFFAD00D1 }, Case { &room, 0xFF5A5A5A, 0xFF00D4A8 },
+                                        Case { &plate, 0xFFA99C7E, 0xFFBABAC0 }, Case { &air, 0xFF202A35, 0xFFC8C8C8 } })
     {
+        // The value editor's frame.
+        EXPECT_EQ (style->getAccent(), juce::Colour (accent));
+
         juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
         slider.setLookAndFeel (style);
         slider.setRange (0.0, 1.0);
@@ -122,16 +149,23 @@ TEST (Meters, BarsFromTheLevels)
     EXPECT_EQ (image.getPixelAt (3, 73).getAlpha(), 0x4C);
 }
 
-TEST (HelpTexts, TheTableAndItsLookUps)
+TEST (HelpTexts, EveryTopicHasItsText)
 {
-    TooltipTexts texts;
-    EXPECT_EQ (texts.texts.size(), 32u);
-    EXPECT_EQ (texts.helpText ("<"), "Select previous preset");
-    EXPECT_TRUE (texts.helpText ("tiltKnob").contains (juce::String::fromUTF8 (u8"\u201ctilt\u201d")));
+    EXPECT_EQ (TooltipTexts::helpText (HelpTopic::previousPreset), "Select previous preset");
+    EXPECT_TRUE (TooltipTexts::helpText (HelpTopic::tiltKnob).contains (juce::String::fromUTF8 (u8"\u201ctilt\u201d")));
 
-    EXPECT_TRUE (texts.helpText ("noSuchControl").isEmpty());
-    EXPECT_EQ (texts.texts.size(), 33u);
-    EXPECT_EQ (texts.texts.count ("noSuchControl"), 1u);
+    // The 32 topics (`nextPreset` is the last), each with a text of its own.
+    std::set<juce::String> texts;
+
+    for (int topic = 0; topic <= (int) HelpTopic::nextPreset; ++topic)
+    {
+        const auto text = TooltipTexts::helpText ((HelpTopic) topic);
+        EXPECT_GT (text.length(), 10) << topic;
+        texts.insert (text);
+    }
+
+    EXPECT_EQ (texts.size(), 32u);
+    static_assert (HelpByKey<HelpTopic>::value && ! HelpByKey<std::string>::value && ! HelpByKey<const char*>::value);
 }
 
 TEST (HelpMode, ATooltipWindowExistsOnlyWhileHelpModeIsOn)
@@ -153,7 +187,7 @@ TEST (HelpMode, ATooltipWindowExistsOnlyWhileHelpModeIsOn)
     EXPECT_EQ (e.tooltipWindow->getParentComponent(), &e);
     EXPECT_EQ (juce::Desktop::getInstance().getMousePosition(), before + juce::Point<int> (0, 1));
 
-    auto& decay = rig.surface().decayKnob->slider;
+    auto& decay = rig.surface().knob (KnobId::decay)->slider;
 
     click (e.helpModeToggle);
     EXPECT_FALSE (e.helpModeToggle.getToggleState());
@@ -266,34 +300,39 @@ TEST (InfoOverlay, ShowsThePluginFormatOfItsHost)
     EXPECT_EQ (InfoOverlay::formatWord (-1), "Unknown");
 }
 
-TEST (Layers, TheMouseEnteringABareLayerSendsItBehindTheOther)
+TEST (Layers, NeitherFullWindowLayerTakesThePointerItself)
 {
+    // The control surface and the tiles' layer both cover the whole window;
+    // wherever they have no control, the pointer goes through them to what
+    // lies beneath, so that one move from a control of one reaches a control
+    // of the other.
     EditorRig rig;
     auto& e = *rig.editor;
     auto& surface = e.mainComponent;
     auto& selector = *e.algorithmSelector;
+    e.setVisible (true);   // as a host shows it; an invisible window is hit nowhere
+    int onControls = 0, bare = 0;
 
-    auto order = [&] { return e.getIndexOfChildComponent (&surface) < e.getIndexOfChildComponent (&selector); };
-    auto enter = [&] (juce::Component& c)
+    for (int y = 1; y < e.getHeight(); y += 4)
     {
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                      &c, &c, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
-        e.mouseOverComponent->mouseEnter (event);
-    };
+        for (int x = 1; x < e.getWidth(); x += 4)
+        {
+            auto* under = e.getComponentAt (x, y);
+            ASSERT_NE (under, &surface) << x << ", " << y;
+            ASSERT_NE (under, &selector) << x << ", " << y;
 
-    ASSERT_TRUE (order());  // the selector starts in front
+            const auto onControl = surface.isParentOf (under) || selector.isParentOf (under);
+            onControls += onControl ? 1 : 0;
+            bare += under == &e.hexBackground || under == &e ? 1 : 0;
+        }
+    }
 
-    enter (*surface.tiltKnob);
-    EXPECT_TRUE (order());
-    enter (rig.tile (1).button);
-    EXPECT_TRUE (order());
+    // Both kinds of spot were met.
+    EXPECT_GT (onControls, 1000);
+    EXPECT_GT (bare, 1000);
 
-    enter (selector);  // bare selector: it goes behind the surface
-    EXPECT_FALSE (order());
-    enter (*surface.decayKnob);
-    EXPECT_FALSE (order());
-    enter (surface);  // bare surface: it goes behind the selector
-    EXPECT_TRUE (order());
+    // The tiles' layer stays in front of the surface.
+    EXPECT_LT (e.getIndexOfChildComponent (&surface), e.getIndexOfChildComponent (&selector));
 }
 
 TEST (Icons, EveryIconHasAnOutline)

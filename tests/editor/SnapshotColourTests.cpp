@@ -48,13 +48,13 @@ TEST (EditorSnapshot, CellsTilesAndTheDuckingMeterShowTheirPaletteColours)
         auto& colours = manager.algorithmColors[(size_t) algorithm];
 
         // Cell (9, 4), under the meters, holds no control: its palette colour, untouched by the gradient.
-        EXPECT_EQ (pixel (image, 905, 385), colours["ducking"]) << "algorithm " << algorithm;
+        EXPECT_EQ (pixel (image, 905, 385), colours.ducking) << "algorithm " << algorithm;
         // Cell (1, 5) at the bottom left, a "background" cell beside the help toggle.
-        EXPECT_EQ (pixel (image, 80, 425), colours["background"]) << "algorithm " << algorithm;
+        EXPECT_EQ (pixel (image, 80, 425), colours.background) << "algorithm " << algorithm;
 
         // The selected tile, raised: its fill starts in the "ducking" colour at the upper left.
         const auto tile = rig.editor->algorithmSelector->tiles()[(size_t) algorithm]->getBounds();
-        EXPECT_EQ (pixel (image, tile.getX() + 10, tile.getY() + 35), colours["ducking"]) << "algorithm " << algorithm;
+        EXPECT_EQ (pixel (image, tile.getX() + 10, tile.getY() + 35), colours.ducking) << "algorithm " << algorithm;
         // A tile at rest is the dormant white over the cell behind it.
         const auto other = rig.editor->algorithmSelector->tiles()[(size_t) ((algorithm + 2) % 4)]->getBounds();
         const auto behind = manager.grids[(size_t) algorithm].at ({ 3 + (algorithm + 2) % 4, 5 });
@@ -63,7 +63,7 @@ TEST (EditorSnapshot, CellsTilesAndTheDuckingMeterShowTheirPaletteColours)
 
         // The ducking meter's wet bar after the wave: the algorithm's "shape" colour.
         const auto meter = surface.duckingMeter->getBounds();
-        EXPECT_EQ (pixel (image, meter.getCentreX(), meter.getBottom() - 5), colours["shape"]) << "algorithm " << algorithm;
+        EXPECT_EQ (pixel (image, meter.getCentreX(), meter.getBottom() - 5), colours.shape) << "algorithm " << algorithm;
         // Above the wet bar the meter's background over the cell's colour.
         EXPECT_TRUE (closeTo (pixel (image, meter.getCentreX(), meter.getY() + 15),
                               manager.grids[(size_t) algorithm].at ({ 9, 3 }).overlaidWith (juce::Colour (0x4CFFFFFF))));

@@ -7,18 +7,10 @@
 #include <set>
 
 using lumo::test::EditorRig;
+using lumo::test::valueBoxOf;
 
 namespace
 {
-    juce::Label* valueBoxOf (juce::Slider& slider)
-    {
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label;
-
-        return nullptr;
-    }
-
     /** Pixels of the label's own drawing with more than a quarter of full cover. */
     int inkIn (juce::Label& label)
     {
@@ -78,7 +70,7 @@ TEST (ValueBoxes, EveryValueTextAtTheEndsAndCentreOfEveryRangeIsDrawn)
 
         // Each character of any value text, alone in a box of this window, leaves ink:
         // a character the face lacks cannot hide beside others that it has.
-        auto& box = *valueBoxOf (rig.surface().decayKnob->slider);
+        auto& box = *valueBoxOf (rig.surface().knob (KnobId::decay)->slider);
 
         for (auto c : characters)
         {
@@ -86,7 +78,7 @@ TEST (ValueBoxes, EveryValueTextAtTheEndsAndCentreOfEveryRangeIsDrawn)
             EXPECT_GT (inkIn (box), 0) << window.name << ": U+" << juce::String::toHexString ((int) c).toUpperCase();
         }
 
-        rig.surface().decayKnob->slider.updateText();
+        rig.surface().knob (KnobId::decay)->slider.updateText();
     }
 
     EXPECT_EQ (texts, 5 * 13 * 3);

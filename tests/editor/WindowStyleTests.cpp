@@ -5,19 +5,11 @@
 #include "EditorFixture.h"
 
 using lumo::test::EditorRig;
+using lumo::test::valueBoxOf;
 using lumo::test::click;
 
 namespace
 {
-    juce::Label* valueBoxOf (juce::Slider& slider)
-    {
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label;
-
-        return nullptr;
-    }
-
     bool near (juce::Colour a, juce::Colour b, int tolerance)
     {
         return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
@@ -35,9 +27,9 @@ TEST (WindowStyle, TheValueEditorIsADarkBoxFramedInTheAlgorithmsAccentInTheProdu
     for (int algorithm = 0; algorithm < 4; ++algorithm)
     {
         EditorRig rig (algorithm);
-        const auto accent = rig.surface().algorithmColors[(size_t) algorithm]["ducking"];
+        const auto accent = rig.surface().algorithmColors[(size_t) algorithm].ducking;
 
-        for (auto* knob : { rig.surface().mixKnob.get(), rig.surface().decayKnob.get(), rig.surface().tiltKnob.get() })
+        for (auto* knob : { rig.surface().knob (KnobId::mix).get(), rig.surface().knob (KnobId::decay).get(), rig.surface().knob (KnobId::tilt).get() })
         {
             auto* box = valueBoxOf (knob->slider);
             ASSERT_NE (box, nullptr);
@@ -80,10 +72,10 @@ TEST (WindowStyle, HelpTipsAreDarkBoxesInTheCurrentAlgorithmsAccent)
     for (int algorithm : { 0, 1, 3, 2 })
     {
         click (rig.tile (algorithm).button);
-        const auto accent = rig.surface().algorithmColors[(size_t) algorithm]["ducking"];
+        const auto accent = rig.surface().algorithmColors[(size_t) algorithm].ducking;
         SCOPED_TRACE ("algorithm " + std::to_string (algorithm));
 
-        e.tooltipWindow->displayTip (e.localPointToGlobal (juce::Point<int> (200, 150)), e.helpText ("decayKnob"));
+        e.tooltipWindow->displayTip (e.localPointToGlobal (juce::Point<int> (200, 150)), e.helpText (HelpTopic::decayKnob));
         ASSERT_TRUE (e.tooltipWindow->isVisible());
 
         const auto image = e.tooltipWindow->createComponentSnapshot (e.tooltipWindow->getLocalBounds(), false);

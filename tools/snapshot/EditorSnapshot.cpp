@@ -78,6 +78,63 @@ void settleTiles (AlgorithmSelector& selector)
         for (int frame = 0; frame < 20 && tile->isTimerRunning(); ++frame)
             tile->timerCallback();
 }
+
+// A processor of an edition as the standalone application makes it (so that
+// the information overlay names a format), with its editor.
+struct Window
+{
+    Window (const Edition& edition, const juce::File& presetFolder)
+        : processor (edition, presetFolder)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.setEditorFactory (&createLumoVerbEditor);
+        generic.reset (processor.createEditor());
+    }
+
+    LumoVerbAudioProcessorEditor& editor() { return dynamic_cast<LumoVerbAudioProcessorEditor&> (*generic); }
+
+    // Set before the processor is made, which reads it.
+    struct StandaloneType
+    {
+        StandaloneType() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone); }
+    } standalone;
+
+    LumoVerbAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> generic;
+};
+
+// A click on an algorithm's tile, with its colour wave and the tiles' movement run to their ends.
+void chooseAlgorithm (LumoVerbAudioProcessorEditor& editor, int index)
+{
+    editor.algorithmSelector->tiles()[(size_t) index]->button.triggerClick();
+    pumpMessages (20);
+    finishColourWave (editor.hexGridColorManager);
+    settleTiles (*editor.algorithmSelector);
+}
+
+// Pictures the window with the preset bar's list open. The list's menu is
+// shown as the list opens it, but inside the editor: a menu window of its own
+// needs a window manager, which a virtual display lacks. It is pictured at
+// once: a menu of a process without a focused window closes itself on its
+// first tick.
+bool writeWithPresetListOpen (LumoVerbAudioProcessorEditor& editor, const juce::File& file)
+{
+    auto& list = editor.presetPanel.presetList;
+    juce::PopupMenu menu (*list.getRootMenu());
+    menu.setLookAndFeel (&editor.presetPanel.buttonsLookAndFeel);
+    menu.showMenuAsync (juce::PopupMenu::Options().withParentComponent (&editor)
+                                                  .withTargetScreenArea (list.getScreenBounds())
+                                                  .withItemThatMustBeVisible (list.getSelectedId())
+                                                  .withInitiallySelectedItem (list.getSelectedId())
+                                                  .withMinimumWidth (list.getWidth())
+                                                  .withMaximumNumColumns (1)
+                                                  .withStandardItemHeight (list.getHeight()));
+
+    const auto ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), file);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (50);
+    return ok;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -108,32 +165,22 @@ int main (int argc, char* argv[])
     bool ok = true;
 
     {
-        // As the standalone application makes it, so that the overlay names a format.
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-        LumoVerbAudioProcessor processor (Edition::full(), scratch);
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        processor.setEditorFactory (&createLumoVerbEditor);
-        std::unique_ptr<juce::AudioProcessorEditor> generic (processor.createEditor());
-        auto& editor = dynamic_cast<LumoVerbAudioProcessorEditor&> (*generic);
+        Window window (Edition::full(), scratch);
+        auto& processor = window.processor;
+        auto& editor = window.editor();
         editor.setSize (width, height);
 
         const char* names[] { "hall", "room", "plate", "air" };
 
         for (int i = 0; i < 4; ++i)
         {
-            editor.algorithmSelector->tiles()[(size_t) i]->button.triggerClick();
-            pumpMessages (20);
-            finishColourWave (editor.hexGridColorManager);
-            settleTiles (*editor.algorithmSelector);
+            chooseAlgorithm (editor, i);
             ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()),
                            folder.getChildFile ("editor-" + juce::String (names[i]) + ".png")) && ok;
         }
 
         // The Room, with help mode on and the decay knob's tip shown.
-        editor.algorithmSelector->roomPanel.button.triggerClick();
-        pumpMessages (20);
-        finishColourWave (editor.hexGridColorManager);
-        settleTiles (*editor.algorithmSelector);
+        chooseAlgorithm (editor, 1);
         editor.helpModeToggle.triggerClick();
         pumpMessages (20);
 
@@ -141,7 +188,7 @@ int main (int argc, char* argv[])
 
         if (editor.tooltipWindow != nullptr)
         {
-            auto& decay = editor.mainComponent.decayKnob->slider;
+            auto& decay = editor.mainComponent.knob (KnobId::decay)->slider;
             const auto anchor = editor.getLocalPoint (&decay, decay.getLocalBounds().getCentre());
             editor.tooltipWindow->displayTip (editor.localPointToGlobal (anchor), decay.getTooltip());
             auto* tip = editor.tooltipWindow.get();
@@ -164,23 +211,7 @@ int main (int argc, char* argv[])
         presets.saveUserPreset ("My Drum Hall");
         editor.presetPanel.loadPresetList();
         editor.presetPanel.updateDeleteButton();
-        // The list's menu as the list opens it, but inside the editor: a menu
-        // window of its own needs a window manager, which a virtual display lacks.
-        auto& list = editor.presetPanel.presetList;
-        juce::PopupMenu menu (*list.getRootMenu());
-        menu.setLookAndFeel (&editor.presetPanel.buttonsLookAndFeel);
-        menu.showMenuAsync (juce::PopupMenu::Options().withParentComponent (&editor)
-                                                      .withTargetScreenArea (list.getScreenBounds())
-                                                      .withItemThatMustBeVisible (list.getSelectedId())
-                                                      .withInitiallySelectedItem (list.getSelectedId())
-                                                      .withMinimumWidth (list.getWidth())
-                                                      .withMaximumNumColumns (1)
-                                                      .withStandardItemHeight (list.getHeight()));
-
-        // Pictured at once: a menu of a process without a focused window closes itself on its first tick.
-        ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("editor-presets.png")) && ok;
-        juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (50);
+        ok = writeWithPresetListOpen (editor, folder.getChildFile ("editor-presets.png")) && ok;
 
         // A factory preset among the categories, changed since it was loaded (" *").
         const auto current = presets.currentPreset.toString();
@@ -191,29 +222,13 @@ int main (int argc, char* argv[])
         processor.getValueTreeState().getParameter ("mix")->setValueNotifyingHost (0.5f);
         editor.presetPanel.loadPresetList();
         editor.presetPanel.updateDeleteButton();
-        {
-            juce::PopupMenu grouped (*list.getRootMenu());
-            grouped.setLookAndFeel (&editor.presetPanel.buttonsLookAndFeel);
-            grouped.showMenuAsync (juce::PopupMenu::Options().withParentComponent (&editor)
-                                                             .withTargetScreenArea (list.getScreenBounds())
-                                                             .withItemThatMustBeVisible (list.getSelectedId())
-                                                             .withInitiallySelectedItem (list.getSelectedId())
-                                                             .withMinimumWidth (list.getWidth())
-                                                             .withMaximumNumColumns (1)
-                                                             .withStandardItemHeight (list.getHeight()));
-            ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("editor-presets-grouped.png")) && ok;
-            juce::PopupMenu::dismissAllActiveMenus();
-            pumpMessages (50);
-        }
+        ok = writeWithPresetListOpen (editor, folder.getChildFile ("editor-presets-grouped.png")) && ok;
 
         // The Hall's decay knob at the top of its range: an endless decay.
-        editor.algorithmSelector->hallPanel.button.triggerClick();
-        pumpMessages (20);
-        finishColourWave (editor.hexGridColorManager);
-        settleTiles (*editor.algorithmSelector);
+        chooseAlgorithm (editor, 0);
         processor.getValueTreeState().getParameter ("decay")->setValueNotifyingHost (1.0f);
         pumpMessages (20);
-        auto& decayKnob = *editor.mainComponent.decayKnob;
+        auto& decayKnob = *editor.mainComponent.knob (KnobId::decay);
         ok = writePng (editor.createComponentSnapshot (decayKnob.getBounds(), true, 2.0f),
                        folder.getChildFile ("editor-decay-endless.png")) && ok;
 
@@ -229,13 +244,9 @@ int main (int argc, char* argv[])
     }
 
     {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-        LumoVerbAudioProcessor processor (Edition::plate(), plateScratch);
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        processor.setEditorFactory (&createLumoVerbEditor);
-        std::unique_ptr<juce::AudioProcessorEditor> generic (processor.createEditor());
-        auto& editor = dynamic_cast<LumoVerbAudioProcessorEditor&> (*generic);
-        processor.getPresetManager().loadPreset ("Vocal Plate");
+        Window window (Edition::plate(), plateScratch);
+        auto& editor = window.editor();
+        window.processor.getPresetManager().loadPreset ("Vocal Plate");
         editor.presetPanel.loadPresetList();
         pumpMessages (20);
         ok = writePng (editor.createComponentSnapshot (editor.getLocalBounds()), folder.getChildFile ("plate-edition.png")) && ok;
