@@ -2,8 +2,8 @@
 
 #include "AlgorithmSelector.h"
 
-AlgorithmSelectionPanel::AlgorithmSelectionPanel (AlgorithmSelector& owner, int index)
-    : selector (owner), algorithmIndex (index),
+AlgorithmSelectionPanel::AlgorithmSelectionPanel (AlgorithmSelector& owner, ReverbAlgorithm shown)
+    : selector (owner), algorithm (shown),
       letteringColour (generalColors.categoryLettering),
       selectedLetteringColour (generalColors.white),
       dormantColour (generalColors.backgroundAlgoSelDormant)
@@ -144,5 +144,5 @@ void AlgorithmSelectionPanel::paint (juce::Graphics& g)
 void AlgorithmSelectionPanel::buttonClicked (juce::Button* clicked)
 {
     if (clicked == &button && selector.onChoose != nullptr)
-        selector.onChoose (algorithmIndex);
+        selector.onChoose (algorithm);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumoColors.h"
+#include "dsp/ReverbAlgorithm.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +16,7 @@ class AlgorithmSelectionPanel : public juce::Component,
                                 public juce::Button::Listener
 {
 public:
-    AlgorithmSelectionPanel (AlgorithmSelector&, int algorithmIndex);
+    AlgorithmSelectionPanel (AlgorithmSelector&, ReverbAlgorithm);
     ~AlgorithmSelectionPanel() override;
 
     void mouseEnter (const juce::MouseEvent&) override;
@@ -52,7 +53,7 @@ public:
 
     HexLookAndFeel hexLookAndFeel;
     AlgorithmSelector& selector;
-    const int algorithmIndex;
+    const ReverbAlgorithm algorithm;
 
     const float raisedOffset = 0.0f;
     const float restingOffset = 0.14f;

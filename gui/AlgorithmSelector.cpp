@@ -2,28 +2,29 @@
 
 #include "HexBackground.h"
 #include "HexGridColorManager.h"
+#include "processor/AlgorithmFacts.h"
 
 AlgorithmSelector::AlgorithmSelector (lumo::HexGridColorManager& manager)
     : hexGridColorManager (manager)
 {
-    static const char* const names[] { "Hall", "Room", "Plate", "Air" };
     static const HelpTopic helpTopics[] { HelpTopic::hallPanel, HelpTopic::roomPanel, HelpTopic::platePanel, HelpTopic::airPanel };
-    size_t i = 0;
 
     // The layer itself takes no mouse: beside its tiles the pointer reaches
     // the control surface beneath at once, without a second move.
     setInterceptsMouseClicks (false, true);
 
-    for (auto* tile : tiles())
+    for (const auto algorithm : reverbAlgorithm::all)
     {
-        tile->algorithmName = names[i];
-        tile->gradientStartColour = algorithmColors[i].ducking;
-        tile->gradientEndColour = algorithmColors[i].tone;
-        tile->button.setTooltip (helpText (helpTopics[i]));
-        tile->button.setTitle (names[i]);
-        tile->setTitle (names[i]);
-        addAndMakeVisible (*tile);
-        ++i;
+        const auto i = reverbAlgorithm::indexOf (algorithm);
+        const auto* name = AlgorithmFacts::of (algorithm).choiceName;
+        auto& tile = tileOf (algorithm);
+        tile.algorithmName = name;
+        tile.gradientStartColour = algorithmColors[i].ducking;
+        tile.gradientEndColour = algorithmColors[i].tone;
+        tile.button.setTooltip (helpText (helpTopics[i]));
+        tile.button.setTitle (name);
+        tile.setTitle (name);
+        addAndMakeVisible (tile);
     }
 }
 
@@ -44,14 +45,11 @@ void AlgorithmSelector::resized()
     }
 }
 
-void AlgorithmSelector::select (int index, Selection selection)
+void AlgorithmSelector::select (ReverbAlgorithm algorithm, Selection selection)
 {
-    if (index < 0 || index > 3)
-        return;
-
     if (selection != Selection::raisedAtOnce)
         for (auto* tile : tiles())
             tile->sinkToRest();
 
-    tiles()[(size_t) index]->select (selection == Selection::onlyOneGradually);
+    tileOf (algorithm).select (selection == Selection::onlyOneGradually);
 }

@@ -31,17 +31,20 @@ public:
         onlyOneGradually  // the others sink, the tile rises as the mouse raises it
     };
 
-    /** Marks tile `index` (0 … 3) selected. */
-    void select (int index, Selection);
+    /** Marks an algorithm's tile selected. */
+    void select (ReverbAlgorithm, Selection);
 
-    /** Called with the algorithm index of a clicked tile. */
-    std::function<void (int)> onChoose;
+    /** Called with the algorithm of a clicked tile. */
+    std::function<void (ReverbAlgorithm)> onChoose;
 
-    /** The tiles, Hall, Room, Plate, Air. */
-    std::array<AlgorithmSelectionPanel*, 4> tiles() noexcept { return { &hallPanel, &roomPanel, &platePanel, &airPanel }; }
+    /** The tiles, in the order of ReverbAlgorithm: Hall, Room, Plate, Air. */
+    std::array<AlgorithmSelectionPanel*, reverbAlgorithm::count> tiles() noexcept { return { &hallPanel, &roomPanel, &platePanel, &airPanel }; }
+
+    AlgorithmSelectionPanel& tileOf (ReverbAlgorithm algorithm) noexcept { return *tiles()[reverbAlgorithm::indexOf (algorithm)]; }
 
     lumo::HexGridColorManager& hexGridColorManager;
-    AlgorithmSelectionPanel hallPanel { *this, 0 }, roomPanel { *this, 1 }, platePanel { *this, 2 }, airPanel { *this, 3 };
+    AlgorithmSelectionPanel hallPanel { *this, ReverbAlgorithm::hall }, roomPanel { *this, ReverbAlgorithm::room },
+                            platePanel { *this, ReverbAlgorithm::plate }, airPanel { *this, ReverbAlgorithm::ambience };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AlgorithmSelector)

@@ -59,9 +59,9 @@ ColorGrid HexGridColorManager::makeGrid (size_t algorithmIndex)
     return grid;
 }
 
-juce::LookAndFeel* HexGridColorManager::knobStyle (size_t algorithmIndex)
+juce::LookAndFeel* HexGridColorManager::knobStyle (ReverbAlgorithm algorithm)
 {
-    return algorithmIndex < knobStyles.size() ? &knobStyles[algorithmIndex] : nullptr;
+    return &knobStyles[reverbAlgorithm::indexOf (algorithm)];
 }
 
 void HexGridColorManager::showCurrentGrid()
@@ -70,19 +70,15 @@ void HexGridColorManager::showCurrentGrid()
     background->repaint();
 }
 
-void HexGridColorManager::showGridImmediately (size_t algorithmIndex)
+void HexGridColorManager::showGridImmediately (ReverbAlgorithm algorithm)
 {
-    if (algorithmIndex >= grids.size())
-        return;
-
-    currentGrid = grids[algorithmIndex];
+    currentGrid = grids[reverbAlgorithm::indexOf (algorithm)];
     showCurrentGrid();
 }
 
-void HexGridColorManager::triggerAlgorithmChange (size_t algorithmIndex)
+void HexGridColorManager::triggerAlgorithmChange (ReverbAlgorithm algorithm)
 {
-    if (algorithmIndex >= grids.size())
-        return;
+    const auto index = reverbAlgorithm::indexOf (algorithm);
 
     stopTimer();
     delayTicks = initialDelayTicks;
@@ -90,10 +86,10 @@ void HexGridColorManager::triggerAlgorithmChange (size_t algorithmIndex)
     frontier.clear();
     nextFrontier.clear();
     stepTicks = initialStepTicks;
-    targetAlgorithm = algorithmIndex;
-    background->gradientColour = algorithmColors[algorithmIndex].gradient;
+    targetAlgorithm = algorithm;
+    background->gradientColour = algorithmColors[index].gradient;
     startTimerHz (timerHz);
-    frontier.insert (tileCells[algorithmIndex]);
+    frontier.insert (tileCells[index]);
 }
 
 void HexGridColorManager::timerCallback()
@@ -104,7 +100,7 @@ void HexGridColorManager::timerCallback()
         return;
     }
 
-    auto& target = grids[targetAlgorithm];
+    auto& target = grids[reverbAlgorithm::indexOf (targetAlgorithm)];
 
     for (const auto p : frontier)
     {
@@ -112,7 +108,7 @@ void HexGridColorManager::timerCallback()
         {
             if (auto* meter = dynamic_cast<DuckingMeter*> (entry->second.get()))
             {
-                meter->barColour = algorithmColors[targetAlgorithm].shape;
+                meter->barColour = algorithmColors[reverbAlgorithm::indexOf (targetAlgorithm)].shape;
                 meter->repaint();
             }
             else

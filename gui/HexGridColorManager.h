@@ -2,6 +2,7 @@
 
 #include "KnobLookAndFeel.h"
 #include "LumoColors.h"
+#include "dsp/ReverbAlgorithm.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,16 +60,16 @@ public:
     HexGridColorManager (size_t columns, size_t rows, HexBackground& background);
     ~HexGridColorManager() override;
 
-    /** Starts the wave of algorithm `algorithmIndex` (0 … 3) from its tile's cell. */
-    void triggerAlgorithmChange (size_t algorithmIndex);
+    /** Starts the wave of an algorithm from its tile's cell. */
+    void triggerAlgorithmChange (ReverbAlgorithm);
 
-    /** Shows algorithm `algorithmIndex`'s grid at once, without a wave. */
-    void showGridImmediately (size_t algorithmIndex);
+    /** Shows an algorithm's grid at once, without a wave. */
+    void showGridImmediately (ReverbAlgorithm);
 
     void timerCallback() override;
 
-    /** The knob style of an algorithm (0 … 3), or null. */
-    juce::LookAndFeel* knobStyle (size_t algorithmIndex);
+    /** The knob style of an algorithm. */
+    juce::LookAndFeel* knobStyle (ReverbAlgorithm);
 
     const size_t columns, rows;
     HexBackground* background;
@@ -79,9 +80,9 @@ public:
     const int initialStepTicks = 2;
     int stepTicks = 2;
     ColorGrid currentGrid;
-    size_t targetAlgorithm = 0;
+    ReverbAlgorithm targetAlgorithm = ReverbAlgorithm::hall;
     std::set<LumoPoint> visited, frontier, nextFrontier;
-    const LumoPoint tileCells[4] { { 3, 5 }, { 4, 5 }, { 5, 5 }, { 6, 5 } };
+    const LumoPoint tileCells[reverbAlgorithm::count] { { 3, 5 }, { 4, 5 }, { 5, 5 }, { 6, 5 } };
     std::unordered_map<LumoPoint, std::shared_ptr<juce::Component>, LumoPointHash> cellMap;
 
     /** The knob style of each algorithm, Hall, Room, Plate, Air. */

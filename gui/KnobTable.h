@@ -2,6 +2,7 @@
 
 #include "HexGridColorManager.h"
 #include "TooltipTexts.h"
+#include "processor/AlgorithmFacts.h"
 
 #include <array>
 #include <optional>
@@ -30,10 +31,21 @@ struct KnobDefinition
         float labelHeight = 0.23f, textBoxHeight = 0.2f, textBoxWidth = 0.75f;
     };
 
-    /** The parameter IDs for Hall, Room, Plate and Air. */
-    using PerAlgorithm = std::array<const char*, 4>;
+    /** The parameter IDs for each algorithm, in the order of ReverbAlgorithm. */
+    using PerAlgorithm = std::array<const char*, reverbAlgorithm::count>;
 
     static constexpr PerAlgorithm everywhere (const char* parameterId) { return { parameterId, parameterId, parameterId, parameterId }; }
+
+    /** Each algorithm's own damping frequency. */
+    static PerAlgorithm tailDamping()
+    {
+        PerAlgorithm ids {};
+
+        for (const auto algorithm : reverbAlgorithm::all)
+            ids[reverbAlgorithm::indexOf (algorithm)] = AlgorithmFacts::of (algorithm).dampingParameterId;
+
+        return ids;
+    }
 
     KnobId id;
     const char* name;               // its label and accessible title
@@ -73,9 +85,7 @@ inline const std::array<KnobDefinition, 13>& knobTable()
             .placedOnWindow ({ 0.07f, 0.42f, 0.56f, 0.56f, 0.54f })
             .withProportions ({ 0.12f, 0.1f, 0.28f })
             .followingAlgorithm(),
-        Knob { KnobId::dampingFrequency, "Frequency",
-               { "dampingFreq_hall", "dampingFreq_room_tl", "dampingFreq_plate", "dampingFreq_ambience" },
-               HelpTopic::dampingFrequencyKnob, { 6, 3 } }
+        Knob { KnobId::dampingFrequency, "Frequency", KnobDefinition::tailDamping(), HelpTopic::dampingFrequencyKnob, { 6, 3 } }
             .followingAlgorithm(),
         Knob { KnobId::preDelay, "PreDelay", everywhere ("predelayMs"), HelpTopic::preDelayKnob, { 2, 2 } }
             .placedOnWindow ({ 0.193f, 0.165f, 0.25f, 0.25f })

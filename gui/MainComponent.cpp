@@ -45,13 +45,9 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
     duckingMeter->wetMinimum = meterFloorDb;
     duckingMeter->wetMaximum = 0.0f;
 
-    const auto index = processorAlgorithm();
-
-    if (index >= 0 && index <= 3)
-    {
-        setLookAndFeel (hexGridColorManager.knobStyle ((size_t) index));
-        duckingMeter->barColour = algorithmColors[(size_t) index].shape;
-    }
+    const auto shown = processorAlgorithm();
+    setLookAndFeel (hexGridColorManager.knobStyle (shown));
+    duckingMeter->barColour = algorithmColors[reverbAlgorithm::indexOf (shown)].shape;
 
     startTimer (41);
 
@@ -79,10 +75,10 @@ MainComponent::MainComponent (LumoVerbAudioProcessor& p, juce::AudioProcessorVal
         k.component->textBoxHeightFactor = row.proportions.textBoxHeight;
         k.component->textBoxWidthFactor = row.proportions.textBoxWidth;
         addAndMakeVisible (*k.component);
-        bind (k, index);
+        bind (k, shown);
     }
 
-    currentAlgorithm = index;
+    currentAlgorithm = shown;
 
     inputMeter.setTitle ("Input level");
     addAndMakeVisible (inputMeter);
@@ -107,11 +103,11 @@ MainComponent::~MainComponent()
     setLookAndFeel (nullptr);
 }
 
-void MainComponent::bind (BoundKnob& k, int algorithmIndex)
+void MainComponent::bind (BoundKnob& k, ReverbAlgorithm algorithm)
 {
-    const auto onPlate = algorithmIndex == 2;
+    const auto onPlate = algorithm == ReverbAlgorithm::plate;
     const auto& row = k.row;
-    const auto* parameterId = row.parameterIds[(size_t) juce::jlimit (0, 3, algorithmIndex)];
+    const auto* parameterId = row.parameterIds[reverbAlgorithm::indexOf (algorithm)];
 
     const auto* name = onPlate && row.plateName != nullptr ? row.plateName : row.name;
     k.component->label.setText (name, juce::dontSendNotification);
@@ -130,13 +126,13 @@ bool MainComponent::plateEdition() const
     return processor.getEdition().plateOnly;
 }
 
-int MainComponent::processorAlgorithm() const
+ReverbAlgorithm MainComponent::processorAlgorithm() const
 {
     if (plateEdition())
-        return 2;
+        return ReverbAlgorithm::plate;
 
     const auto* algorithm = parameters.getRawParameterValue ("algorithm");
-    return algorithm != nullptr ? (int) algorithm->load() : 0;
+    return algorithm != nullptr ? reverbAlgorithm::nearestTo (algorithm->load()) : ReverbAlgorithm::hall;
 }
 
 std::vector<MainComponent::PlacedKnob> MainComponent::knobsWithCells() const
@@ -207,22 +203,22 @@ void MainComponent::timerCallback()
     }
 }
 
-void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
+void MainComponent::setNewAlgorithm (ReverbAlgorithm algorithm, bool fromPreset)
 {
-    if (auto* algorithm = parameters.getParameter ("algorithm"))
+    if (auto* choice = parameters.getParameter ("algorithm"))
     {
-        algorithm->beginChangeGesture();
-        algorithm->setValueNotifyingHost ((float) algorithmIndex / 3.0f);
-        algorithm->endChangeGesture();
+        choice->beginChangeGesture();
+        choice->setValueNotifyingHost (choice->convertTo0to1 ((float) reverbAlgorithm::indexOf (algorithm)));
+        choice->endChangeGesture();
     }
 
     const auto& dampingIds = knobTable()[(size_t) KnobId::dampingFrequency].parameterIds;
-    const auto oldId = juce::String (dampingIds[(size_t) currentAlgorithm]);
-    const auto newId = juce::String (dampingIds[(size_t) algorithmIndex]);
+    const auto oldId = juce::String (dampingIds[reverbAlgorithm::indexOf (currentAlgorithm)]);
+    const auto newId = juce::String (dampingIds[reverbAlgorithm::indexOf (algorithm)]);
 
     if (fromPreset)
     {
-        followAlgorithm (algorithmIndex);
+        followAlgorithm (algorithm);
         return;
     }
 
@@ -244,7 +240,7 @@ void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
             carriedDamping = { true, oldParameter->getValue(), oldId, oldValue, {}, 0.0f };
     }
 
-    followAlgorithm (algorithmIndex);
+    followAlgorithm (algorithm);
 
     if (newParameter != nullptr && carriedDamping.valid)
     {
@@ -259,11 +255,11 @@ void MainComponent::setNewAlgorithm (int algorithmIndex, bool fromPreset)
     }
 }
 
-void MainComponent::followAlgorithm (int algorithmIndex)
+void MainComponent::followAlgorithm (ReverbAlgorithm algorithm)
 {
-    currentAlgorithm = algorithmIndex;
+    currentAlgorithm = algorithm;
 
     for (auto& k : knobs)
         if (k.row.followsAlgorithm)
-            bind (k, algorithmIndex);
+            bind (k, algorithm);
 }

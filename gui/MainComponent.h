@@ -40,12 +40,12 @@ public:
         preset load (`fromPreset`) the damping-frequency knob takes the
         preset's value; otherwise it keeps its position on the new
         algorithm's parameter. */
-    void setNewAlgorithm (int algorithmIndex, bool fromPreset);
+    void setNewAlgorithm (ReverbAlgorithm, bool fromPreset);
 
     /** Re-binds the knobs that depend on the algorithm, without writing any
         parameter: for an `algorithm` value that came from elsewhere (host
         automation), which brings its own values. */
-    void followAlgorithm (int algorithmIndex);
+    void followAlgorithm (ReverbAlgorithm);
 
     /** The knob of a row of `knobTable`. */
     const Knob& knob (KnobId id) const { return knobs[(size_t) id].component; }
@@ -67,13 +67,13 @@ public:
     SimpleHorizontalMeter inputMeter;
     std::shared_ptr<DuckingMeter> duckingMeter;
     lumo::HexGridColorManager& hexGridColorManager;
-    int currentAlgorithm = 0;   // whose knobs are bound: 0 Hall … 3 Air
+    ReverbAlgorithm currentAlgorithm = ReverbAlgorithm::hall;   // whose knobs are bound
 
     /** The plate edition's surface: the Plate's controls and colours only. */
     bool plateEdition() const;
 
     /** The algorithm the processor runs (the Plate in the plate edition, which has no `algorithm`). */
-    int processorAlgorithm() const;
+    ReverbAlgorithm processorAlgorithm() const;
 
 private:
     /** The damping knob's position as carried from one algorithm to the next:
@@ -102,7 +102,7 @@ private:
     std::vector<BoundKnob> knobs;
 
     /** Gives the knob its name, help text and parameter for an algorithm. */
-    void bind (BoundKnob&, int algorithmIndex);
+    void bind (BoundKnob&, ReverbAlgorithm);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -54,10 +54,10 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
     if (! plateEdition)
     {
         algorithmSelector = std::make_unique<AlgorithmSelector> (hexGridColorManager);
-        algorithmSelector->onChoose = [this] (int index) { showAlgorithm (index, AlgorithmChange::chosenOnTile); };
+        algorithmSelector->onChoose = [this] (ReverbAlgorithm algorithm) { showAlgorithm (algorithm, AlgorithmChange::chosenOnTile); };
     }
 
-    showAlgorithm (currentAlgorithmIndex(), AlgorithmChange::opened);
+    showAlgorithm (currentAlgorithm(), AlgorithmChange::opened);
 
     addAndMakeVisible (hexBackground);
 
@@ -73,8 +73,7 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
 
     tooltipLookAndFeel.accent = [this]
     {
-        const auto i = juce::jlimit (0, 3, currentAlgorithmIndex());
-        return hexGridColorManager.algorithmColors[(size_t) i].ducking;
+        return hexGridColorManager.algorithmColors[reverbAlgorithm::indexOf (currentAlgorithm())].ducking;
     };
 
     helpModeToggle.addListener (this);
@@ -100,7 +99,7 @@ LumoVerbAudioProcessorEditor::LumoVerbAudioProcessorEditor (LumoVerbAudioProcess
     if (auto* algorithm = parameters.getParameter ("algorithm"); algorithm != nullptr && ! plateEdition)
         algorithmFollower = std::make_unique<juce::ParameterAttachment> (*algorithm, [this] (float value)
         {
-            showAlgorithm (juce::roundToInt (value), AlgorithmChange::setElsewhere);
+            showAlgorithm (reverbAlgorithm::nearestTo (value), AlgorithmChange::setElsewhere);
         });
 
     const auto ratio = defaultWidth / defaultHeight;
@@ -134,7 +133,7 @@ LumoVerbAudioProcessorEditor::~LumoVerbAudioProcessorEditor()
     tooltipWindow.reset();
 }
 
-int LumoVerbAudioProcessorEditor::currentAlgorithmIndex() const
+ReverbAlgorithm LumoVerbAudioProcessorEditor::currentAlgorithm() const
 {
     return mainComponent.processorAlgorithm();
 }
@@ -220,49 +219,49 @@ void LumoVerbAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcast
 
 void LumoVerbAudioProcessorEditor::presetLoaded()
 {
-    showAlgorithm (currentAlgorithmIndex(), AlgorithmChange::presetLoaded);
+    showAlgorithm (currentAlgorithm(), AlgorithmChange::presetLoaded);
 }
 
-void LumoVerbAudioProcessorEditor::showAlgorithm (int index, AlgorithmChange change)
+void LumoVerbAudioProcessorEditor::showAlgorithm (ReverbAlgorithm algorithm, AlgorithmChange change)
 {
     using Selection = AlgorithmSelector::Selection;
     const auto opened = change == AlgorithmChange::opened;
 
     // The plate edition shows its one algorithm from the start and never changes it.
-    if (index < 0 || index > 3 || (plateEdition && ! opened))
+    if (plateEdition && ! opened)
         return;
 
     // The editor's own changes select their tile before they write `algorithm`;
     // the parameter's echo of them needs nothing more.
-    if (change == AlgorithmChange::setElsewhere && algorithmSelector->tiles()[(size_t) index]->selected)
+    if (change == AlgorithmChange::setElsewhere && algorithmSelector->tileOf (algorithm).selected)
         return;
 
     if (algorithmSelector != nullptr)
-        algorithmSelector->select (index, opened ? Selection::raisedAtOnce
+        algorithmSelector->select (algorithm, opened ? Selection::raisedAtOnce
                                                  : change == AlgorithmChange::chosenOnTile ? Selection::onlyOneGradually
                                                                                            : Selection::onlyOneAtOnce);
 
     if (opened)
     {
-        hexBackground.gradientColour = hexGridColorManager.algorithmColors[(size_t) index].gradient;
-        hexGridColorManager.showGridImmediately ((size_t) index);
+        hexBackground.gradientColour = hexGridColorManager.algorithmColors[reverbAlgorithm::indexOf (algorithm)].gradient;
+        hexGridColorManager.showGridImmediately (algorithm);
     }
     else
     {
-        hexGridColorManager.triggerAlgorithmChange ((size_t) index);
+        hexGridColorManager.triggerAlgorithmChange (algorithm);
     }
 
     switch (change)
     {
         case AlgorithmChange::opened:
             if (plateEdition)
-                mainComponent.followAlgorithm (index);
+                mainComponent.followAlgorithm (algorithm);
             else
-                mainComponent.setNewAlgorithm (index, false);
+                mainComponent.setNewAlgorithm (algorithm, false);
             break;
-        case AlgorithmChange::chosenOnTile: mainComponent.setNewAlgorithm (index, false); break;
-        case AlgorithmChange::presetLoaded: mainComponent.setNewAlgorithm (index, true); break;
-        case AlgorithmChange::setElsewhere: mainComponent.followAlgorithm (index); break;
+        case AlgorithmChange::chosenOnTile: mainComponent.setNewAlgorithm (algorithm, false); break;
+        case AlgorithmChange::presetLoaded: mainComponent.setNewAlgorithm (algorithm, true); break;
+        case AlgorithmChange::setElsewhere: mainComponent.followAlgorithm (algorithm); break;
     }
 }
 

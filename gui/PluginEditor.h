@@ -92,15 +92,15 @@ public:
         setElsewhere   // host automation or a restored state: as a preset, writing no parameter
     };
 
-    /** The one way the window changes its algorithm (0 Hall … 3 Air): tiles,
-        colours and knobs, as `change` asks. */
-    void showAlgorithm (int algorithmIndex, AlgorithmChange change);
+    /** The one way the window changes its algorithm: tiles, colours and
+        knobs, as `change` asks. */
+    void showAlgorithm (ReverbAlgorithm, AlgorithmChange change);
 
     /** The preset bar's bounds at the current size. */
     juce::Rectangle<int> presetBarBounds() const;
 
 private:
-    int currentAlgorithmIndex() const;
+    ReverbAlgorithm currentAlgorithm() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoVerbAudioProcessorEditor)
 };

@@ -76,7 +76,7 @@ TEST (ColourWave, EachRingChangesOnItsTickAndTheWaveEndsOnTime)
         auto* tilt = rig.surface().knob (KnobId::tilt).get();
         const auto tiltRing = [&] { for (size_t k = 0; k < rings.size(); ++k) if (rings[k].count ({ 4, 2 })) return (int) k; return -1; }();
         const auto meterRing = [&] { for (size_t k = 0; k < rings.size(); ++k) if (rings[k].count ({ 9, 3 })) return (int) k; return -1; }();
-        const auto* target = manager.knobStyle ((size_t) c.algorithm);
+        const auto* target = manager.knobStyle (reverbAlgorithm::all[(size_t) c.algorithm]);
         const auto targetShape = manager.algorithmColors[(size_t) c.algorithm].shape;
 
         lumo::test::click (rig.editor->algorithmSelector->tiles()[(size_t) c.algorithm]->button);
@@ -143,12 +143,12 @@ TEST (ColourWave, ANewTriggerAbandonsTheRunningWave)
 {
     EditorRig rig;
     auto& manager = rig.manager();
-    manager.triggerAlgorithmChange (3);
+    manager.triggerAlgorithmChange (ReverbAlgorithm::ambience);
 
     for (int tick = 0; tick < 10; ++tick)
         manager.timerCallback();
 
-    manager.triggerAlgorithmChange (1);
+    manager.triggerAlgorithmChange (ReverbAlgorithm::room);
     EXPECT_EQ (manager.frontier, (std::set<LumoPoint> { { 4, 5 } }));
     EXPECT_TRUE (manager.visited.empty());
     EXPECT_EQ (manager.delayTicks, 1);
@@ -191,7 +191,7 @@ TEST (ColourWave, AWaveOfTheAlgorithmShownChangesNothingVisible)
     auto& manager = rig.manager();
     const auto shown = rig.editor->hexBackground.colorGrid.grid;
 
-    manager.triggerAlgorithmChange (3);
+    manager.triggerAlgorithmChange (ReverbAlgorithm::ambience);
     int ticks = 0;
 
     while (manager.isTimerRunning() && ticks < 200)

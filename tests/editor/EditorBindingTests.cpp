@@ -265,7 +265,7 @@ TEST (EditorTiles, SelectingATileSetsTheAlgorithmAndRebindsTheShapeAndDampingKno
         EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTextValueSuffix(), c.suffix);
         EXPECT_EQ (s.knob (KnobId::size)->slider.getTooltip(), s.helpText (c.sizeHelp));
         EXPECT_EQ (s.knob (KnobId::diffusion)->slider.getTooltip(), s.helpText (c.tile == 2 ? HelpTopic::characterKnob : HelpTopic::diffusionKnob));
-        EXPECT_EQ (s.currentAlgorithm, c.tile);
+        EXPECT_EQ ((int) s.currentAlgorithm, c.tile);
 
         // The knobs now move the new parameters.
         s.knob (KnobId::diffusion)->slider.setValue (s.knob (KnobId::diffusion)->slider.getMinimum(), juce::sendNotificationSync);
@@ -275,7 +275,7 @@ TEST (EditorTiles, SelectingATileSetsTheAlgorithmAndRebindsTheShapeAndDampingKno
 
         // The colour wave starts from the tile's cell.
         EXPECT_TRUE (rig.manager().isTimerRunning());
-        EXPECT_EQ (rig.manager().targetAlgorithm, (size_t) c.tile);
+        EXPECT_EQ ((int) rig.manager().targetAlgorithm, c.tile);
         lumo::test::finishColourWave (rig.manager());
     }
 }
@@ -452,9 +452,9 @@ TEST (EditorPresets, ALoadedPresetBringsTilesWaveAndKnobsInLine)
     }
 
     EXPECT_TRUE (rig.manager().isTimerRunning());
-    EXPECT_EQ (rig.manager().targetAlgorithm, 3u);
+    EXPECT_EQ (rig.manager().targetAlgorithm, ReverbAlgorithm::ambience);
     EXPECT_EQ (rig.manager().frontier, (std::set<lumo::LumoPoint> { { 6, 5 } }));
-    EXPECT_EQ (rig.surface().currentAlgorithm, 3);
+    EXPECT_EQ (rig.surface().currentAlgorithm, ReverbAlgorithm::ambience);
 
     // The preset's value, not the position carried over from the Room.
     EXPECT_NEAR (rig.parameter ("dampingFreq_ambience").getValue(), 0.8f, 0.003f);
@@ -613,9 +613,9 @@ TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWrit
 
     EXPECT_TRUE (rig.tile (2).selected);
     EXPECT_FALSE (rig.tile (0).selected);
-    EXPECT_EQ (rig.manager().targetAlgorithm, 2u);
+    EXPECT_EQ (rig.manager().targetAlgorithm, ReverbAlgorithm::plate);
     EXPECT_EQ (rig.surface().knob (KnobId::diffusion)->label.getText(), "Character");
-    EXPECT_EQ (rig.surface().currentAlgorithm, 2);
+    EXPECT_EQ (rig.surface().currentAlgorithm, ReverbAlgorithm::plate);
 
     // The knobs move the Plate's parameters now.
     rig.surface().knob (KnobId::diffusion)->slider.setValue (rig.surface().knob (KnobId::diffusion)->slider.getMaximum(), juce::sendNotificationSync);
@@ -629,7 +629,7 @@ TEST (EditorTiles, AnAlgorithmAutomatedByTheHostBringsTheWindowInLineWithoutWrit
 
     // The editor's own tile click is not taken for a change from elsewhere.
     click (rig.tile (1).button);
-    EXPECT_EQ (rig.surface().currentAlgorithm, 1);
+    EXPECT_EQ (rig.surface().currentAlgorithm, ReverbAlgorithm::room);
     EXPECT_TRUE (rig.tile (1).selected);
 }
 

@@ -85,7 +85,7 @@ TEST (PlateWindow, EveryControlIsThePlates)
     EXPECT_EQ (rig.editor->hexBackground.colorGrid.grid, manager.grids[2].grid);
     EXPECT_EQ (rig.editor->hexBackground.gradientColour, manager.algorithmColors[2].gradient);
     EXPECT_FALSE (manager.isTimerRunning());
-    EXPECT_EQ (s.currentAlgorithm, 2);
+    EXPECT_EQ (s.currentAlgorithm, ReverbAlgorithm::plate);
 
     // The diffusion cell holds "Character", without a unit.
     EXPECT_EQ (s.knob (KnobId::diffusion)->label.getText(), "Character");
@@ -137,7 +137,7 @@ TEST (PlateWindow, APresetOfAnotherAlgorithmChangesValuesButNotTheWindow)
     EXPECT_FALSE (rig.manager().isTimerRunning());
     EXPECT_EQ (rig.surface().knob (KnobId::diffusion)->label.getText(), "Character");
     EXPECT_EQ (&rig.surface().getLookAndFeel(), &rig.manager().knobStyles[2]);
-    EXPECT_EQ (rig.surface().currentAlgorithm, 2);
+    EXPECT_EQ (rig.surface().currentAlgorithm, ReverbAlgorithm::plate);
     EXPECT_TRUE (rig.editor->presetPanel.deleteButton.isEnabled());
 }
 
