@@ -7,7 +7,7 @@
 #include "EarlyRefDiffRing.h"
 #include "RingVoicing.h"
 
-#include "../shared/FloatCompare.h"
+#include "FloatCompare.h"
 
 #include <juce_dsp/juce_dsp.h>
 

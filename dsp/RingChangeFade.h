@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../shared/FloatCompare.h"
+#include "FloatCompare.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,5 +1,5 @@
 #include "ParameterDocument.h"
-#include "shared/NumberParsing.h"
+#include "NumberParsing.h"
 #include "XmlDocumentCheck.h"
 
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../dsp/LumoVerb.h"
+#include "dsp/LumoVerb.h"
 #include "Edition.h"
 #include "LumoVerbParameterHandler.h"
 

@@ -1,8 +1,7 @@
 #include "LumoVerbParameterHandler.h"
 #include "Diagnostics.h"
-#include "../shared/FloatCompare.h"
-#include "../shared/NumberParsing.h"
-#include "../shared/TextFormatting.h"
+#include "presets/NumberParsing.h"
+#include "TextFormatting.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "ParameterHandler.h"
 #include "FiniteFloatParameter.h"
-#include "../shared/FloatCompare.h"
-#include "../shared/NumberParsing.h"
+#include "dsp/FloatCompare.h"
+#include "presets/NumberParsing.h"
 
 #include <cctype>
 #include <charconv>

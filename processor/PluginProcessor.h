@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../dsp/LumoVerb.h"
-#include "../presets/PresetManager.h"
+#include "dsp/LumoVerb.h"
+#include "presets/PresetManager.h"
 #include "Edition.h"
 #include "EngineParameterRoutes.h"
 

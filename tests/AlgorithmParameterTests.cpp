@@ -1,6 +1,6 @@
 #include "AlgorithmTestSupport.h"
 
-#include "../dsp/AlgorithmFactory.h"
+#include "dsp/AlgorithmFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../dsp/Plate.h"
-#include "../dsp/RandomSource.h"
-#include "../processor/PluginProcessor.h"
+#include "dsp/Plate.h"
+#include "dsp/RandomSource.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,4 +1,4 @@
-#include "../dsp/DiffusorStep.h"
+#include "dsp/DiffusorStep.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "../dsp/DiffusionRing.h"
-#include "../dsp/EarlyRefDiffRing.h"
+#include "dsp/DiffusionRing.h"
+#include "dsp/EarlyRefDiffRing.h"
 
 #include <gtest/gtest.h>
 

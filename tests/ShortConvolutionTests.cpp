@@ -1,4 +1,4 @@
-#include "../dsp/ShortConvolution.h"
+#include "dsp/ShortConvolution.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "OfflineRenderer.h"
 #include "PartFile.h"
 #include "processor/Diagnostics.h"
-#include "shared/NumberParsing.h"
+#include "presets/NumberParsing.h"
 
 #include <charconv>
 #include <cmath>

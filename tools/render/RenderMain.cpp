@@ -13,7 +13,7 @@
 #include "PartFile.h"
 #include "ProgressBar.h"
 #include "ResponsePlot.h"
-#include "shared/NumberParsing.h"
+#include "presets/NumberParsing.h"
 
 #include <cmath>
 #include <iostream>
