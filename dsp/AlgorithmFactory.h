@@ -4,21 +4,22 @@
 #include "Plate.h"
 #include "RingAlgorithm.h"
 #include "RingVoicing.h"
+#include "ReverbAlgorithm.h"
 
 #include <memory>
 
-/** Creates the algorithm of one index (0 Hall, 1 Room, 2 Plate, 3 Ambience),
-    holding its own copy of its range values. Any other index gives the Ambience,
-    the last slot. */
+/** Creates an algorithm, holding its own copy of its range values. */
 template <typename SampleType>
-std::unique_ptr<AbstractAlgorithm<SampleType, 2, 8, 8>> createAlgorithm (int index,
+std::unique_ptr<AbstractAlgorithm<SampleType, 2, 8, 8>> createAlgorithm (ReverbAlgorithm algorithm,
                                                                         const AlgorithmRanges& rangeValues)
 {
-    switch (index)
+    switch (algorithm)
     {
-        case 0:  return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (rangeValues, RingVoicings::hall());
-        case 1:  return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (rangeValues, RingVoicings::room());
-        case 2:  return std::make_unique<Plate<SampleType, 2, 8, 8>> (rangeValues);
-        default: return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (rangeValues, RingVoicings::ambience());
+        case ReverbAlgorithm::hall:     return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (rangeValues, RingVoicings::hall());
+        case ReverbAlgorithm::room:     return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (rangeValues, RingVoicings::room());
+        case ReverbAlgorithm::plate:    return std::make_unique<Plate<SampleType, 2, 8, 8>> (rangeValues);
+        case ReverbAlgorithm::ambience: break;
     }
+
+    return std::make_unique<RingAlgorithm<SampleType, 2, 8, 8>> (rangeValues, RingVoicings::ambience());
 }

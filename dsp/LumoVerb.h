@@ -45,24 +45,23 @@ class LumoVerb
 public:
     using Algorithm = AbstractAlgorithm<SampleType, 2, 8, 8>;
 
-    using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (int, const AlgorithmRanges&)>;
+    using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (ReverbAlgorithm, const AlgorithmRanges&)>;
 
-    static constexpr size_t numAlgorithms = 4;
-    static constexpr size_t plateIndex = 2;
+    static constexpr size_t numAlgorithms = reverbAlgorithm::count;
 
     static constexpr size_t internalBlockLength = Algorithm::internalBlockLength;
     static constexpr double preDelayGlideSeconds = 0.3;
 
-    /** The four algorithms (0 Hall, 1 Room, 2 Plate, 3 Air) with their range
-        records, or only the Plate when `plateOnlyEdition`. `makeAlgorithm`
-        creates the algorithm of an index; tests may pass their own. */
+    /** The four algorithms with their range records (in the order of
+        ReverbAlgorithm), or only the Plate when `plateOnlyEdition`.
+        `makeAlgorithm` creates an algorithm; tests may pass their own. */
     LumoVerb (bool plateOnlyEdition,
               const std::array<AlgorithmRanges, numAlgorithms>& rangesByAlgorithm,
               float maximumPreDelayMilliseconds,
               AlgorithmMaker makeAlgorithm = createAlgorithm<SampleType>)
         : plateOnly (plateOnlyEdition),
           maximumPreDelayMs (maximumPreDelayMilliseconds),
-          defaultAlgorithm (plateOnlyEdition ? plateIndex : 0)
+          defaultAlgorithm (plateOnlyEdition ? ReverbAlgorithm::plate : ReverbAlgorithm::hall)
     {
         selectedAlgorithm = defaultAlgorithm;
 
@@ -76,15 +75,11 @@ public:
         for (size_t index = 0; index < numAlgorithms; ++index)
             tiltDefaults[index] = rangesByAlgorithm[index].tiltDefault;
 
-        if (plateOnly)
-        {
-            algorithms.push_back (makeAlgorithm ((int) plateIndex, rangesByAlgorithm[plateIndex]));
-        }
-        else
-        {
-            for (size_t index = 0; index < numAlgorithms; ++index)
-                algorithms.push_back (makeAlgorithm ((int) index, rangesByAlgorithm[index]));
-        }
+        // One slot per algorithm, in the order of ReverbAlgorithm; the plate
+        // edition has the Plate's alone.
+        for (const auto algorithm : reverbAlgorithm::all)
+            if (! plateOnly || algorithm == ReverbAlgorithm::plate)
+                algorithms.push_back (makeAlgorithm (algorithm, rangesByAlgorithm[reverbAlgorithm::indexOf (algorithm)]));
 
         mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
     }
@@ -98,7 +93,7 @@ public:
         if (! initialised)
         {
             initialised = true;
-            setAlgorithm ((float) defaultAlgorithm);
+            setAlgorithm ((float) reverbAlgorithm::indexOf (defaultAlgorithm));
             return;
         }
 
@@ -141,8 +136,8 @@ public:
         if (! isUsable (value))
             return;
 
-        selectedAlgorithm = algorithmIndexFor (value);
-        activeAlgorithm = plateOnly ? 0 : selectedAlgorithm;
+        selectedAlgorithm = algorithmFor (value);
+        activeAlgorithm = plateOnly ? 0 : slotOf (selectedAlgorithm);
 
         reset();
 
@@ -162,7 +157,7 @@ public:
         if (! isUsable (value))
             return;
 
-        const auto index = algorithmIndexFor (value);
+        const auto algorithm = algorithmFor (value);
 
         if (! hasProcessed || plateOnly)
         {
@@ -170,13 +165,14 @@ public:
             return;
         }
 
-        if (index == activeAlgorithm)
+        if (slotOf (algorithm) == activeAlgorithm)
             return;
 
         fadingAlgorithm = activeAlgorithm;
         switchFadePosition = 0;
         inputFadePosition = inputIsSounding ? 0 : switchFadeLength;
-        selectedAlgorithm = activeAlgorithm = index;
+        selectedAlgorithm = algorithm;
+        activeAlgorithm = slotOf (algorithm);
 
         for (size_t slot = 0; slot < algorithms.size(); ++slot)
         {
@@ -261,7 +257,7 @@ public:
         if (! isUsable (v))
             return;
 
-        const auto neutral = tiltDefaults[std::min (selectedAlgorithm, tiltDefaults.size() - 1)];
+        const auto neutral = tiltDefaults[reverbAlgorithm::indexOf (selectedAlgorithm)];
         tiltAmount.setTargetValue (Algorithm::curve (v, neutral));
     }
 
@@ -298,23 +294,23 @@ public:
     void setDampingIntensity (float v)  { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setDampingIntensity (v); }); }
     void setCharacter (float v)         { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setCharacter (v); }); }
 
-    /** Damping corner, in hertz, of one algorithm (0 Hall, 1 Room, 2 Plate, 3 Air): each has its own. */
-    void setDampingFrequency (size_t algorithmIndex, float hz)
+    /** Damping corner, in hertz, of one algorithm: each has its own. */
+    void setDampingFrequency (ReverbAlgorithm algorithm, float hz)
     {
         if (! isUsable (hz))
             return;
 
-        if (auto* a = listeningAlgorithm (algorithmIndex))
+        if (auto* a = listeningAlgorithm (algorithm))
             a->setDampingFrequency (hz);
     }
 
     /** Early-reflection damping corner, in hertz, of an algorithm that has one of its own. */
-    void setEarlyDampingFrequency (size_t algorithmIndex, float hz)
+    void setEarlyDampingFrequency (ReverbAlgorithm algorithm, float hz)
     {
         if (! isUsable (hz))
             return;
 
-        if (auto* a = listeningAlgorithm (algorithmIndex))
+        if (auto* a = listeningAlgorithm (algorithm))
             a->setEarlyDampingFrequency (hz);
     }
 
@@ -326,21 +322,26 @@ public:
 private:
     static constexpr size_t noAlgorithm = std::numeric_limits<size_t>::max();
 
-    /** round(value) limited to 0..3; says so if the value names no algorithm. */
     // Every setter ignores a value that is not a finite number: the engine
     // keeps the setting it has rather than carry a NaN into its filters and
     // delay lengths, where it would silence the output for good.
     static bool isUsable (float value) noexcept { return std::isfinite (value); }
 
-    static size_t algorithmIndexFor (float value)
+    /** The algorithm of a value of the `algorithm` choice (its nearest); says
+        so on standard output if the value lies beyond the last. */
+    static ReverbAlgorithm algorithmFor (float value)
     {
-        const auto rounded = std::round (value);
-        const auto index = std::isfinite (rounded) && rounded > 0.0f ? (size_t) std::min (rounded, 1.0e6f) : (size_t) 0;
-
-        if (index > 3)
+        if (std::round (value) > (float) (reverbAlgorithm::count - 1))
             std::cout << "Unused algorithm selection index " << value << std::endl;
 
-        return std::min (index, (size_t) 3);
+        return reverbAlgorithm::nearestTo (value);
+    }
+
+    /** The slot that holds an algorithm (the plate edition holds the Plate alone). */
+    size_t slotOf (ReverbAlgorithm algorithm) const noexcept
+    {
+        return plateOnly ? (algorithm == ReverbAlgorithm::plate ? (size_t) 0 : noAlgorithm)
+                         : reverbAlgorithm::indexOf (algorithm);
     }
 
     //==============================================================================
@@ -352,10 +353,10 @@ private:
                 fn (*algorithms[slot]);
     }
 
-    /** The algorithm of an index, if this edition has it and it is not fading out. */
-    Algorithm* listeningAlgorithm (size_t algorithmIndex)
+    /** An algorithm, if this edition has it and it is not fading out. */
+    Algorithm* listeningAlgorithm (ReverbAlgorithm algorithm)
     {
-        const auto slot = plateOnly ? (algorithmIndex == plateIndex ? (size_t) 0 : noAlgorithm) : algorithmIndex;
+        const auto slot = slotOf (algorithm);
 
         if (slot >= algorithms.size() || slot == fadingAlgorithm)
             return nullptr;
@@ -779,12 +780,12 @@ private:
     std::function<void()> settingsRefresh;
     std::array<FractionalDelay<SampleType>, 2> preDelay;
     bool initialised = false;
-    size_t defaultAlgorithm = 0;
+    ReverbAlgorithm defaultAlgorithm = ReverbAlgorithm::hall;
     std::vector<std::unique_ptr<Algorithm>> algorithms;
     ToneStage toneStage;
     SidechainCompressor ducker;
     juce::dsp::ProcessSpec spec { 44100.0, 0, 2 };
-    std::array<float, numAlgorithms> tiltDefaults {}; // each algorithm's neutral tilt, by algorithm index
+    std::array<float, numAlgorithms> tiltDefaults {}; // each algorithm's neutral tilt, in the order of ReverbAlgorithm
     float mixProportion = 1.0f;
     std::array<std::vector<SampleType>, 2> dryBuffer;
     juce::dsp::DryWetMixer<SampleType> mixer;
@@ -796,8 +797,8 @@ private:
     static constexpr size_t toneGlideStep = 2;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Multiplicative> highCutHz { 22000.0 }, lowCutHz { 1.0 };
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> tiltAmount { 0.5f };
-    size_t activeAlgorithm = 0;
-    size_t selectedAlgorithm = 0; // the algorithm index whose range values are in use
+    size_t activeAlgorithm = 0;                                   // the slot that sounds
+    ReverbAlgorithm selectedAlgorithm = ReverbAlgorithm::hall;   // whose range values are in use
 
     // Algorithm switch while audio runs.
     size_t fadingAlgorithm = noAlgorithm;

@@ -70,12 +70,10 @@ void EngineParameterRoutes::connect (Engine& engine)
     for (const auto algorithm : reverbAlgorithm::all)
     {
         const auto& facts = AlgorithmFacts::of (algorithm);
-        const auto index = reverbAlgorithm::indexOf (algorithm);
-
-        route (facts.dampingParameterId, [&engine, index] (float v) { engine.setDampingFrequency (index, v); });
+        route (facts.dampingParameterId, [&engine, algorithm] (float v) { engine.setDampingFrequency (algorithm, v); });
 
         if (facts.earlyDampingParameterId != nullptr)
-            route (facts.earlyDampingParameterId, [&engine, index] (float v) { engine.setEarlyDampingFrequency (index, v); });
+            route (facts.earlyDampingParameterId, [&engine, algorithm] (float v) { engine.setEarlyDampingFrequency (algorithm, v); });
     }
 
     engine.setSettingsRefresh ([this] { forwardAll(); });

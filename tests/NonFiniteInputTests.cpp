@@ -248,8 +248,8 @@ TEST (NonFiniteParameterValues, AreRefusedByTheEngineSetters)
         { "setModulationWidth",       [] (Engine& e, float v) { e.setModulationWidth (v); } },
         { "setDampingIntensity",      [] (Engine& e, float v) { e.setDampingIntensity (v); } },
         { "setCharacter",             [] (Engine& e, float v) { e.setCharacter (v); } },
-        { "setDampingFrequency",      [] (Engine& e, float v) { for (size_t a = 0; a < 4; ++a) e.setDampingFrequency (a, v); } },
-        { "setEarlyDampingFrequency", [] (Engine& e, float v) { e.setEarlyDampingFrequency (1, v); } },
+        { "setDampingFrequency",      [] (Engine& e, float v) { for (const auto a : reverbAlgorithm::all) e.setDampingFrequency (a, v); } },
+        { "setEarlyDampingFrequency", [] (Engine& e, float v) { e.setEarlyDampingFrequency (ReverbAlgorithm::room, v); } },
         { "switchAlgorithm",          [] (Engine& e, float v) { e.switchAlgorithm (v); } },
     };
 

@@ -33,7 +33,7 @@ namespace lumo::test
         void setStateInformation (const void*, int) override {}
     };
 
-    inline std::unique_ptr<AbstractAlgorithm<float, 2, 8, 8>> makePassThrough (int, const AlgorithmRanges&)
+    inline std::unique_ptr<AbstractAlgorithm<float, 2, 8, 8>> makePassThrough (ReverbAlgorithm, const AlgorithmRanges&)
     {
         return std::make_unique<PassThroughAlgorithm<float, 2, 8, 8>>();
     }
