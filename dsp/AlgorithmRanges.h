@@ -22,4 +22,10 @@ struct AlgorithmRanges
     float modulationIntensityDefault = 0.0f;
     float maximumModulationIntensity = 0.0f;
     float characterDefault = 0.35f;        // the Plate's character curve at the knob's centre
+
+    /** Where the default decay time lies in its span, 0 to 1: the decay knob's centre. */
+    float decayDefaultPosition() const noexcept
+    {
+        return (decayTimeDefault - decayTime.bottom) / (decayTime.top - decayTime.bottom);
+    }
 };

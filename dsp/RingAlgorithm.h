@@ -40,13 +40,12 @@ public:
     RingAlgorithm (const AlgorithmRanges& values, const Voicing& voicingToUse)
         : voicing (voicingToUse),
           rightOffsetMs (voicingToUse.rightOffsetMs),
-          rangeValues (values),
+          ranges (values),
           earlyReflections (voicingToUse.ringBlockSize, voicingToUse.earlySpread),
           tail (voicingToUse.ringBlockSize, values.maximumModulationIntensity),
           earlyGain (this->outputLevel * SampleType (0.9) * (SampleType) voicingToUse.earlyGainFactor),
           tailGain (this->outputLevel * SampleType (0.9) * (SampleType) voicingToUse.tailGainFactor)
     {
-        readRanges();
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec) override
@@ -161,24 +160,10 @@ public:
     }
 
     //==============================================================================
-    using Span = AlgorithmRanges::Span;
-
-    struct Ranges
-    {
-        Span earlyDelay, tailDelay;           // ms, from `size`
-        Span earlyDiffusion, tailDiffusion;   // ms, from 1 - `diffusion`
-        Span earlyFeedback;                   // from `decay`
-        Span decayTime;                       // s, from the decay curve
-        float decayDefault = 0.0f;            // where the default decay time lies in its span
-        SampleType dampingIntensityDefault = 0;
-        SampleType modulationIntensityDefault = 0;
-        float maximumModulationIntensity = 0.0f;
-    };
 
     const Voicing voicing;
     int rightOffsetMs = 0;
-    AlgorithmRanges rangeValues;
-    Ranges ranges;
+    const AlgorithmRanges ranges;
     Delay<SampleType> rightOffsetDelay;
     EarlyRefDiffRing<SampleType, numDiffusionChannels> earlyReflections;
     DiffusionRing<SampleType, numDiffusionChannels> tail;
@@ -234,7 +219,7 @@ protected:
             return;
         }
 
-        this->normalisedDecay = Base::curve ((SampleType) v, (SampleType) ranges.decayDefault);
+        this->normalisedDecay = Base::curve ((SampleType) v, (SampleType) ranges.decayDefaultPosition());
         tail.setDecayTime (decaySamples());
     }
 
@@ -260,14 +245,14 @@ protected:
     /** A width of 0 keeps the last modulation rather than stopping it. */
     void updateModulationWidth (float v) noexcept
     {
-        const auto width = (float) Base::curve ((SampleType) v, ranges.modulationIntensityDefault);
+        const auto width = (float) Base::curve ((SampleType) v, (SampleType) ranges.modulationIntensityDefault);
         tail.setModulationIntensity (width > 0.0f ? width * ranges.maximumModulationIntensity
                                                   : tail.getModulationIntensity());
     }
 
     SampleType dampingIntensityFor (float v) const noexcept
     {
-        return Base::curve ((SampleType) v, ranges.dampingIntensityDefault);
+        return Base::curve ((SampleType) v, (SampleType) ranges.dampingIntensityDefault);
     }
 
     /** The right output's offset, `rightOffsetMs` at the host rate. */
@@ -283,22 +268,5 @@ protected:
     void delayRightChannel (SampleType* samples, size_t numSamples) noexcept
     {
         rightOffsetDelay.line->processBlock (samples, numSamples);
-    }
-
-private:
-    void readRanges()
-    {
-        const auto& r = rangeValues;
-
-        ranges.earlyDelay = r.earlyDelay;
-        ranges.tailDelay = r.tailDelay;
-        ranges.earlyDiffusion = r.earlyDiffusion;
-        ranges.tailDiffusion = r.tailDiffusion;
-        ranges.earlyFeedback = r.earlyFeedback;
-        ranges.decayTime = r.decayTime;
-        ranges.decayDefault = (r.decayTimeDefault - ranges.decayTime.bottom) / (ranges.decayTime.top - ranges.decayTime.bottom);
-        ranges.dampingIntensityDefault = (SampleType) r.dampingIntensityDefault;
-        ranges.modulationIntensityDefault = (SampleType) r.modulationIntensityDefault;
-        ranges.maximumModulationIntensity = r.maximumModulationIntensity;
     }
 };
