@@ -279,35 +279,8 @@ private:
         const auto* x = state.spectra.data() + (size_t) (newest + ringLength - (count - 1)) * spectrumSize;
         const auto* h = kernel.spectra[(size_t) kernel.used (c)].data();
 
-        SimdFloat4 sumRe[4] { SimdFloat4::zero(), SimdFloat4::zero(), SimdFloat4::zero(), SimdFloat4::zero() };
-        SimdFloat4 sumIm[4] { SimdFloat4::zero(), SimdFloat4::zero(), SimdFloat4::zero(), SimdFloat4::zero() };
-        float dc = 0.0f, nyquist = 0.0f;
-
-        for (int p = 0; p < count; ++p, x += spectrumSize, h += spectrumSize)
-        {
-            for (int v = 0; v < 4; ++v)
-            {
-                const auto xRe = SimdFloat4::load (x + 4 * v), xIm = SimdFloat4::load (x + 16 + 4 * v);
-                const auto hRe = SimdFloat4::load (h + 4 * v), hIm = SimdFloat4::load (h + 16 + 4 * v);
-                sumRe[v] += xRe * hRe - xIm * hIm;
-                sumIm[v] += xRe * hIm + xIm * hRe;
-            }
-
-            // Bin 0 holds two real bins, the DC and the Nyquist one.
-            dc += x[0] * h[0];
-            nyquist += x[16] * h[16];
-        }
-
         std::array<float, spectrumSize> product, samples;
-
-        for (int v = 0; v < 4; ++v)
-        {
-            sumRe[v].store (product.data() + 4 * v);
-            sumIm[v].store (product.data() + 16 + 4 * v);
-        }
-
-        product[0] = dc;
-        product[16] = nyquist;
+        accumulateSpectrumProducts (x, h, count, product.data());
         fft.inverse (product.data(), samples.data());
 
         // The second half is the linear part of the circular convolution.

@@ -107,3 +107,52 @@ TEST (RealFft32, InverseGivesThirtyTwoTimesTheSignalOfASpectrum)
             ASSERT_NEAR (back[n], 64.0f * x[n], 1.0e-4f) << n;
     }
 }
+
+TEST (RealFft32, SpectrumProductsSumEveryBinAlikeOnEveryPath)
+{
+    // Random packed spectra, as many pairs as a plate response has partitions.
+    for (const auto count : { 1, 2, 29, 36 })
+    {
+        std::vector<float> x, h;
+
+        for (int p = 0; p < count; ++p)
+        {
+            const auto a = randomSignal (200u + (unsigned) p), b = randomSignal (500u + (unsigned) p);
+            x.insert (x.end(), a.begin(), a.end());
+            h.insert (h.end(), b.begin(), b.end());
+        }
+
+        std::vector<float> product (RealFft32::size), fourWide (RealFft32::size);
+        accumulateSpectrumProducts (x.data(), h.data(), count, product.data());
+        accumulateSpectrumProductsFourWide (x.data(), h.data(), count, fourWide.data());
+
+        for (int k = 0; k < 16; ++k)
+        {
+            double re = 0.0, im = 0.0;
+
+            for (int p = 0; p < count; ++p)
+            {
+                const auto* xs = x.data() + p * RealFft32::size;
+                const auto* hs = h.data() + p * RealFft32::size;
+
+                if (k == 0)
+                {
+                    re += (double) xs[0] * hs[0];   // DC
+                    im += (double) xs[16] * hs[16]; // Nyquist
+                }
+                else
+                {
+                    re += (double) xs[k] * hs[k] - (double) xs[16 + k] * hs[16 + k];
+                    im += (double) xs[k] * hs[16 + k] + (double) xs[16 + k] * hs[k];
+                }
+            }
+
+            ASSERT_NEAR (product[(size_t) k], re, 1.0e-4) << count << " pairs, bin " << k;
+            ASSERT_NEAR (product[(size_t) (16 + k)], im, 1.0e-4) << count << " pairs, bin " << k;
+        }
+
+        // Whatever instructions the machine has, the same bits.
+        for (size_t i = 0; i < product.size(); ++i)
+            ASSERT_EQ (product[i], fourWide[i]) << count << " pairs, place " << i;
+    }
+}
