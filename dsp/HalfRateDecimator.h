@@ -96,37 +96,21 @@ public:
         filtered one: output k is the filter's output at input 2k. */
     void process (size_t channel, const SampleType* input, SampleType* output, size_t numOutputs) noexcept
     {
-        static_assert (std::is_same_v<SampleType, float>, "the vector sums are over floats");
+        processChannels ({ channel, channel }, 1, { input, input }, { output, output }, numOutputs);
+    }
 
-        auto& e = evens[channel];
-        auto& o = odds[channel];
-        auto write = positions[channel];
-
-        for (size_t done = 0; done < numOutputs;)
+    /** The same for channels 0 and 1 at once (the same outputs as one at a time). */
+    void processStereo (const SampleType* left, const SampleType* right, SampleType* outLeft, SampleType* outRight, size_t numOutputs) noexcept
+    {
+        if (positions[0] != positions[1])
         {
-            if (write == historyLength + chunkLength)
-            {
-                // Keep what the filter still reaches, at the front.
-                std::copy (e.end() - (std::ptrdiff_t) historyLength, e.end(), e.begin());
-                std::copy (o.end() - (std::ptrdiff_t) historyLength, o.end(), o.begin());
-                write = historyLength;
-            }
-
-            const auto n = std::min (numOutputs - done, historyLength + chunkLength - write);
-
-            for (size_t k = 0; k < n; ++k)
-            {
-                e[write + k] = input[2 * (done + k)];
-                o[write + k] = input[2 * (done + k) + 1];
-            }
-
-            polyphaseSum (evenTaps.data(), (int) evenTaps.size(), oddTaps.data(), (int) oddTaps.size(),
-                          e.data() + write, o.data() + write, output + done, (int) n);
-            write += n;
-            done += n;
+            // Histories fed apart until now: keep them apart.
+            process (0, left, outLeft, numOutputs);
+            process (1, right, outRight, numOutputs);
+            return;
         }
 
-        positions[channel] = write;
+        processChannels ({ 0, 1 }, 2, { left, right }, { outLeft, outRight }, numOutputs);
     }
 
     size_t getLength() const noexcept { return numTaps; }
@@ -146,6 +130,71 @@ public:
     }
 
 private:
+    void processChannels (std::array<size_t, 2> channels, size_t count, std::array<const SampleType*, 2> inputs,
+                          std::array<SampleType*, 2> outputs, size_t numOutputs) noexcept
+    {
+        static_assert (std::is_same_v<SampleType, float>, "the vector sums are over floats");
+
+        auto write = positions[channels[0]];
+
+        for (size_t done = 0; done < numOutputs;)
+        {
+            if (write == historyLength + chunkLength)
+            {
+                // Keep what the filter still reaches, at the front.
+                for (size_t c = 0; c < count; ++c)
+                {
+                    auto& e = evens[channels[c]];
+                    auto& o = odds[channels[c]];
+                    std::copy (e.end() - (std::ptrdiff_t) historyLength, e.end(), e.begin());
+                    std::copy (o.end() - (std::ptrdiff_t) historyLength, o.end(), o.begin());
+                }
+
+                write = historyLength;
+            }
+
+            const auto n = std::min (numOutputs - done, historyLength + chunkLength - write);
+
+            for (size_t c = 0; c < count; ++c)
+                splitPhases (inputs[c] + 2 * done, evens[channels[c]].data() + write, odds[channels[c]].data() + write, n);
+
+            const auto* e0 = evens[channels[0]].data() + write;
+            const auto* o0 = odds[channels[0]].data() + write;
+
+            if (count == 2)
+                polyphaseSumStereo (evenTaps.data(), (int) evenTaps.size(), oddTaps.data(), (int) oddTaps.size(), e0, o0,
+                                    evens[channels[1]].data() + write, odds[channels[1]].data() + write,
+                                    outputs[0] + done, outputs[1] + done, (int) n);
+            else
+                polyphaseSum (evenTaps.data(), (int) evenTaps.size(), oddTaps.data(), (int) oddTaps.size(), e0, o0, outputs[0] + done, (int) n);
+
+            write += n;
+            done += n;
+        }
+
+        for (size_t c = 0; c < count; ++c)
+            positions[channels[c]] = write;
+    }
+
+    /** The even and the odd samples of 2n. */
+    static void splitPhases (const float* input, float* even, float* odd, size_t n) noexcept
+    {
+        size_t k = 0;
+
+        for (; k + 4 <= n; k += 4)
+        {
+            const auto a = SimdFloat4::load (input + 2 * k), b = SimdFloat4::load (input + 2 * k + 4);
+            evenLanes (a, b).store (even + k);
+            oddLanes (a, b).store (odd + k);
+        }
+
+        for (; k < n; ++k)
+        {
+            even[k] = input[2 * k];
+            odd[k] = input[2 * k + 1];
+        }
+    }
+
     static double besselI0 (double x)
     {
         double sum = 1.0, term = 1.0;

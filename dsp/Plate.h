@@ -315,8 +315,10 @@ private:
         // Down to the rings' rate, without letting the top octave fold back.
         std::array<std::array<SampleType, plateBlockLength>, 2> decimated;
 
-        for (size_t i = 0; i < numChannels; ++i)
-            decimator.process (i, block.getChannelPointer (i), decimated[i].data(), plateBlockSize);
+        if (numChannels > 1)
+            decimator.processStereo (block.getChannelPointer (0), block.getChannelPointer (1), decimated[0].data(), decimated[1].data(), plateBlockSize);
+        else
+            decimator.process (0, block.getChannelPointer (0), decimated[0].data(), plateBlockSize);
 
         std::array<SampleType*, 2> outputs { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
         processRings (decimated[0].data(), decimated[numChannels - 1].data(), outputs.data(), numChannels);

@@ -88,6 +88,63 @@ __attribute__ ((target ("avx"))) inline void polyphaseSumAvx (const float* even,
 }
 #endif
 
+#if LUMO_SIMD_AVX_DISPATCH
+/** `polyphaseSumAvx` for two channels at once, sharing each broadcast tap. */
+__attribute__ ((target ("avx"))) inline void polyphaseSumStereoAvx (const float* even, int numEven, const float* odd, int numOdd,
+                                                                    const float* e0, const float* o0, const float* e1, const float* o1,
+                                                                    float* out0, float* out1, int n) noexcept
+{
+    int k = 0;
+
+    for (; k + 16 <= n; k += 16)
+    {
+        auto a0 = _mm256_setzero_ps(), b0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), b1 = _mm256_setzero_ps();
+
+        for (int m = 0; m < numEven; ++m)
+        {
+            const auto tap = _mm256_broadcast_ss (even + m);
+            a0 = _mm256_add_ps (a0, _mm256_mul_ps (tap, _mm256_loadu_ps (e0 + k - m)));
+            b0 = _mm256_add_ps (b0, _mm256_mul_ps (tap, _mm256_loadu_ps (e0 + k + 8 - m)));
+            a1 = _mm256_add_ps (a1, _mm256_mul_ps (tap, _mm256_loadu_ps (e1 + k - m)));
+            b1 = _mm256_add_ps (b1, _mm256_mul_ps (tap, _mm256_loadu_ps (e1 + k + 8 - m)));
+        }
+
+        for (int m = 0; m < numOdd; ++m)
+        {
+            const auto tap = _mm256_broadcast_ss (odd + m);
+            a0 = _mm256_add_ps (a0, _mm256_mul_ps (tap, _mm256_loadu_ps (o0 + k - 1 - m)));
+            b0 = _mm256_add_ps (b0, _mm256_mul_ps (tap, _mm256_loadu_ps (o0 + k + 7 - m)));
+            a1 = _mm256_add_ps (a1, _mm256_mul_ps (tap, _mm256_loadu_ps (o1 + k - 1 - m)));
+            b1 = _mm256_add_ps (b1, _mm256_mul_ps (tap, _mm256_loadu_ps (o1 + k + 7 - m)));
+        }
+
+        _mm256_storeu_ps (out0 + k, a0);
+        _mm256_storeu_ps (out0 + k + 8, b0);
+        _mm256_storeu_ps (out1 + k, a1);
+        _mm256_storeu_ps (out1 + k + 8, b1);
+    }
+
+    polyphaseSumAvx (even, numEven, odd, numOdd, e0 + k, o0 + k, out0 + k, n - k);
+    polyphaseSumAvx (even, numEven, odd, numOdd, e1 + k, o1 + k, out1 + k, n - k);
+}
+#endif
+
+/** The sums of two channels through the same taps. */
+inline void polyphaseSumStereo (const float* even, int numEven, const float* odd, int numOdd,
+                                const float* e0, const float* o0, const float* e1, const float* o1,
+                                float* out0, float* out1, int n) noexcept
+{
+   #if LUMO_SIMD_AVX_DISPATCH
+    static const bool useAvx = __builtin_cpu_supports ("avx");
+
+    if (useAvx)
+        return polyphaseSumStereoAvx (even, numEven, odd, numOdd, e0, o0, e1, o1, out0, out1, n);
+   #endif
+
+    polyphaseSumFourWide (even, numEven, odd, numOdd, e0, o0, out0, n);
+    polyphaseSumFourWide (even, numEven, odd, numOdd, e1, o1, out1, n);
+}
+
 /** The sums, on the widest vectors the processor has. */
 inline void polyphaseSum (const float* even, int numEven, const float* odd, int numOdd,
                           const float* e, const float* o, float* out, int n) noexcept

@@ -144,3 +144,38 @@ TEST (PlateAliasing, PolyphaseSumsGiveTheSameBitsOnEveryPath)
         }
     }
 }
+
+TEST (PlateAliasing, DecimatorGivesBothChannelsAtOnceWhatEachGivesAlone)
+{
+    juce::Random random (23);
+    std::vector<float> left (2 * 1200), right (2 * 1200);
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = random.nextFloat() * 2.0f - 1.0f;
+        right[i] = random.nextFloat() * 2.0f - 1.0f;
+    }
+
+    // Calls of a plate block, of a few outputs, and past the moves of the histories.
+    for (const size_t call : { (size_t) 16, (size_t) 5, (size_t) 300 })
+    {
+        HalfRateDecimator<float> together, apart;
+        together.prepare (48000.0);
+        apart.prepare (48000.0);
+        std::vector<float> outLeft (1200), outRight (1200), aloneLeft (1200), aloneRight (1200);
+
+        for (size_t start = 0; start < 1200; start += call)
+        {
+            const auto n = std::min (call, (size_t) 1200 - start);
+            together.processStereo (left.data() + 2 * start, right.data() + 2 * start, outLeft.data() + start, outRight.data() + start, n);
+            apart.process (0, left.data() + 2 * start, aloneLeft.data() + start, n);
+            apart.process (1, right.data() + 2 * start, aloneRight.data() + start, n);
+        }
+
+        for (size_t k = 0; k < 1200; ++k)
+        {
+            ASSERT_EQ (outLeft[k], aloneLeft[k]) << "calls of " << call << ", output " << k;
+            ASSERT_EQ (outRight[k], aloneRight[k]) << "calls of " << call << ", output " << k;
+        }
+    }
+}
