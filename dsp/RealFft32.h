@@ -195,36 +195,47 @@ private:
     std::array<float, 16> outerCos {}, outerSin {};                // W32^k, forward sign
 };
 
+/** A spectrum laid out as the multiplier of `accumulateSpectrumProducts`:
+    four runs of 16 (A, B, C, D) such that each bin of the product is
+    (x.re A - x.im B) + i (x.re C + x.im D). For bins 1 to 15 that is the
+    complex product (A = D = re, B = C = im); in the place of bin 0, which holds
+    the DC value as its real part and the Nyquist value as its imaginary part,
+    it multiplies each by its own (A = DC, D = Nyquist, B = C = 0). */
+inline void multiplierLayout (const float* spectrum, float* multiplier) noexcept
+{
+    for (int k = 0; k < 16; ++k)
+    {
+        multiplier[k] = spectrum[k];
+        multiplier[16 + k] = k == 0 ? 0.0f : spectrum[16 + k];
+        multiplier[32 + k] = k == 0 ? 0.0f : spectrum[16 + k];
+        multiplier[48 + k] = spectrum[k == 0 ? 16 : k];
+    }
+}
+
+inline constexpr int multiplierSize = 2 * RealFft32::size;
+
 #if LUMO_SIMD_AVX_DISPATCH
 /** `accumulateSpectrumProducts` eight bins at a time: per bin the same
     multiplies and adds in the same order, so the same bits. */
 __attribute__ ((target ("avx"))) inline void accumulateSpectrumProductsAvx (const float* x, const float* h, int count, float* product) noexcept
 {
     auto re0 = _mm256_setzero_ps(), re1 = _mm256_setzero_ps(), im0 = _mm256_setzero_ps(), im1 = _mm256_setzero_ps();
-    float dc = 0.0f, nyquist = 0.0f;
 
-    for (int p = 0; p < count; ++p, x += RealFft32::size, h += RealFft32::size)
+    for (int p = 0; p < count; ++p, x += RealFft32::size, h += multiplierSize)
     {
         const auto xRe0 = _mm256_loadu_ps (x), xRe1 = _mm256_loadu_ps (x + 8);
         const auto xIm0 = _mm256_loadu_ps (x + 16), xIm1 = _mm256_loadu_ps (x + 24);
-        const auto hRe0 = _mm256_loadu_ps (h), hRe1 = _mm256_loadu_ps (h + 8);
-        const auto hIm0 = _mm256_loadu_ps (h + 16), hIm1 = _mm256_loadu_ps (h + 24);
 
-        re0 = _mm256_add_ps (re0, _mm256_sub_ps (_mm256_mul_ps (xRe0, hRe0), _mm256_mul_ps (xIm0, hIm0)));
-        re1 = _mm256_add_ps (re1, _mm256_sub_ps (_mm256_mul_ps (xRe1, hRe1), _mm256_mul_ps (xIm1, hIm1)));
-        im0 = _mm256_add_ps (im0, _mm256_add_ps (_mm256_mul_ps (xRe0, hIm0), _mm256_mul_ps (xIm0, hRe0)));
-        im1 = _mm256_add_ps (im1, _mm256_add_ps (_mm256_mul_ps (xRe1, hIm1), _mm256_mul_ps (xIm1, hRe1)));
-
-        dc += x[0] * h[0];
-        nyquist += x[16] * h[16];
+        re0 = _mm256_add_ps (re0, _mm256_sub_ps (_mm256_mul_ps (xRe0, _mm256_loadu_ps (h)), _mm256_mul_ps (xIm0, _mm256_loadu_ps (h + 16))));
+        re1 = _mm256_add_ps (re1, _mm256_sub_ps (_mm256_mul_ps (xRe1, _mm256_loadu_ps (h + 8)), _mm256_mul_ps (xIm1, _mm256_loadu_ps (h + 24))));
+        im0 = _mm256_add_ps (im0, _mm256_add_ps (_mm256_mul_ps (xRe0, _mm256_loadu_ps (h + 32)), _mm256_mul_ps (xIm0, _mm256_loadu_ps (h + 48))));
+        im1 = _mm256_add_ps (im1, _mm256_add_ps (_mm256_mul_ps (xRe1, _mm256_loadu_ps (h + 40)), _mm256_mul_ps (xIm1, _mm256_loadu_ps (h + 56))));
     }
 
     _mm256_storeu_ps (product, re0);
     _mm256_storeu_ps (product + 8, re1);
     _mm256_storeu_ps (product + 16, im0);
     _mm256_storeu_ps (product + 24, im1);
-    product[0] = dc;
-    product[16] = nyquist;
 }
 #endif
 
@@ -233,20 +244,15 @@ inline void accumulateSpectrumProductsFourWide (const float* x, const float* h, 
 {
     SimdFloat4 sumRe[4] { SimdFloat4::zero(), SimdFloat4::zero(), SimdFloat4::zero(), SimdFloat4::zero() };
     SimdFloat4 sumIm[4] { SimdFloat4::zero(), SimdFloat4::zero(), SimdFloat4::zero(), SimdFloat4::zero() };
-    float dc = 0.0f, nyquist = 0.0f;
 
-    for (int p = 0; p < count; ++p, x += RealFft32::size, h += RealFft32::size)
+    for (int p = 0; p < count; ++p, x += RealFft32::size, h += multiplierSize)
     {
         for (int v = 0; v < 4; ++v)
         {
             const auto xRe = SimdFloat4::load (x + 4 * v), xIm = SimdFloat4::load (x + 16 + 4 * v);
-            const auto hRe = SimdFloat4::load (h + 4 * v), hIm = SimdFloat4::load (h + 16 + 4 * v);
-            sumRe[v] += xRe * hRe - xIm * hIm;
-            sumIm[v] += xRe * hIm + xIm * hRe;
+            sumRe[v] += xRe * SimdFloat4::load (h + 4 * v) - xIm * SimdFloat4::load (h + 16 + 4 * v);
+            sumIm[v] += xRe * SimdFloat4::load (h + 32 + 4 * v) + xIm * SimdFloat4::load (h + 48 + 4 * v);
         }
-
-        dc += x[0] * h[0];
-        nyquist += x[16] * h[16];
     }
 
     for (int v = 0; v < 4; ++v)
@@ -254,15 +260,12 @@ inline void accumulateSpectrumProductsFourWide (const float* x, const float* h, 
         sumRe[v].store (product + 4 * v);
         sumIm[v].store (product + 16 + 4 * v);
     }
-
-    product[0] = dc;
-    product[16] = nyquist;
 }
 
-/** The sum over `count` pairs of spectra (each `RealFft32::size` floats, in its
-    layout) of their bin-by-bin products, into `product`: the spectrum of the
-    sum of the circular convolutions. The DC and Nyquist bins, which share a
-    place, are multiplied as the real values they are. */
+/** The sum over `count` pairs of a spectrum (`RealFft32::size` floats, in its
+    layout) and a multiplier (`multiplierSize` floats, see `multiplierLayout`)
+    of their bin-by-bin products, into `product`: the spectrum of the sum of
+    the circular convolutions. */
 inline void accumulateSpectrumProducts (const float* x, const float* h, int count, float* product) noexcept
 {
    #if LUMO_SIMD_AVX_DISPATCH

@@ -64,7 +64,7 @@ public:
 
         for (auto& kernel : kernels)
             for (auto& spectra : kernel.spectra)
-                spectra.reserve ((size_t) (partitions - 1) * spectrumSize);
+                spectra.reserve ((size_t) (partitions - 1) * multiplierSize);
 
         sizeHistory (std::max ({ partitions, kernels[0].partitions, kernels[1].partitions }));
         reset();
@@ -181,7 +181,8 @@ private:
     {
         std::array<std::array<float, partitionLength>, maxChannels> head {};
         // The spectra of partitions 1 to partitions - 1, scaled for the round
-        // trip, the latest partition first (as the input's spectra lie oldest first).
+        // trip and laid out as multipliers, the latest partition first (as the
+        // input's spectra lie oldest first).
         std::array<std::vector<float>, maxChannels> spectra;
         int length = 0, partitions = 1, channels = 1;
 
@@ -217,7 +218,7 @@ private:
             std::copy (source, source + std::min (kernel.length, partitionLength), head.begin());
 
             auto& spectra = kernel.spectra[(size_t) c];
-            spectra.resize ((size_t) (kernel.partitions - 1) * spectrumSize);
+            spectra.resize ((size_t) (kernel.partitions - 1) * multiplierSize);
 
             for (int p = 1; p < kernel.partitions; ++p)
             {
@@ -225,12 +226,13 @@ private:
                 const auto first = p * partitionLength;
                 std::copy (source + first, source + std::min (kernel.length, first + partitionLength), taps.begin());
 
-                auto* spectrum = spectra.data() + (size_t) (kernel.partitions - 1 - p) * spectrumSize;
-                fft.forward (taps.data(), spectrum);
+                std::array<float, spectrumSize> spectrum;
+                fft.forward (taps.data(), spectrum.data());
 
-                for (int i = 0; i < spectrumSize; ++i)
-                    spectrum[i] *= roundTrip;
-            }
+                for (auto& bin : spectrum)
+                    bin *= roundTrip;
+
+                multiplierLayout (spectrum.data(), spectra.data() + (size_t) (kernel.partitions - 1 - p) * multiplierSize);            }
         }
     }
 

@@ -115,16 +115,19 @@ TEST (RealFft32, SpectrumProductsSumEveryBinAlikeOnEveryPath)
     {
         std::vector<float> x, h;
 
+        std::vector<float> multipliers ((size_t) (count * multiplierSize));
+
         for (int p = 0; p < count; ++p)
         {
             const auto a = randomSignal (200u + (unsigned) p), b = randomSignal (500u + (unsigned) p);
             x.insert (x.end(), a.begin(), a.end());
             h.insert (h.end(), b.begin(), b.end());
+            multiplierLayout (b.data(), multipliers.data() + p * multiplierSize);
         }
 
         std::vector<float> product (RealFft32::size), fourWide (RealFft32::size);
-        accumulateSpectrumProducts (x.data(), h.data(), count, product.data());
-        accumulateSpectrumProductsFourWide (x.data(), h.data(), count, fourWide.data());
+        accumulateSpectrumProducts (x.data(), multipliers.data(), count, product.data());
+        accumulateSpectrumProductsFourWide (x.data(), multipliers.data(), count, fourWide.data());
 
         for (int k = 0; k < 16; ++k)
         {
