@@ -38,7 +38,8 @@ public:
             delayed.push_back (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
 
         // Sections side by side; a chain shorter than the other passes its lanes through the rest.
-        const auto count = std::max (direct.size(), delayed.size());
+        const auto count = std::min (maxSections, std::max (direct.size(), delayed.size()));
+        jassert (count == std::max (direct.size(), delayed.size()));
         coefficients.assign (count, {});
         sharedSections = std::min (direct.size(), delayed.size());
         directIsLonger = direct.size() > delayed.size();
@@ -65,6 +66,16 @@ public:
         output may be its input: a run is read before it is written. */
     void process (const float* left, const float* right, float* outLeft, float* outRight, size_t n) noexcept
     {
+        // The sections in local registers and arrays, which no store of a sample can touch.
+        const auto shared = sharedSections, total = coefficients.size();
+        std::array<SimdFloat4, maxSections> alpha, v;
+
+        for (size_t j = 0; j < total; ++j)
+        {
+            alpha[j] = SimdFloat4::load (coefficients[j].data());
+            v[j] = SimdFloat4::load (states[j].data());
+        }
+
         for (size_t start = 0; start < n; start += runLength)
         {
             const auto count = std::min (runLength, n - start);
@@ -79,11 +90,12 @@ public:
                 const float in[4] { inLeft[i], inRight[i], inLeft[i], inRight[i] };
                 auto x = SimdFloat4::load (in);
 
-                for (size_t j = 0; j < sharedSections; ++j)
-                    x = section (j, x);
+                for (size_t j = 0; j < shared; ++j)
+                    x = section (alpha[j], v[j], x);
 
-                for (size_t j = sharedSections; j < coefficients.size(); ++j)
-                    x = directIsLonger ? lanes01From (section (j, x), x) : lanes01From (x, section (j, x));
+                // The longer chain's last section; the other chain's lanes pass.
+                for (size_t j = shared; j < total; ++j)
+                    x = directIsLonger ? lanes01From (section (alpha[j], v[j], x), x) : lanes01From (x, section (alpha[j], v[j], x));
 
                 x.store (frames.data() + 4 * i);
             }
@@ -103,20 +115,22 @@ public:
         }
 
         // As the framework does after every call: states this small become zero.
-        for (auto& s : states)
-            for (auto& v : s)
-                if (! (v < -1.0e-8f || v > 1.0e-8f))
-                    v = 0.0f;
+        for (size_t j = 0; j < total; ++j)
+        {
+            v[j].store (states[j].data());
+
+            for (auto& state : states[j])
+                if (! (state < -1.0e-8f || state > 1.0e-8f))
+                    state = 0.0f;
+        }
     }
 
 private:
     /** One allpass section on all four lanes: the framework's arithmetic, lane by lane. */
-    SimdFloat4 section (size_t j, SimdFloat4 x) noexcept
+    static SimdFloat4 section (SimdFloat4 alpha, SimdFloat4& v, SimdFloat4 x) noexcept
     {
-        const auto alpha = SimdFloat4::load (coefficients[j].data());
-        const auto v = SimdFloat4::load (states[j].data());
         const auto output = alpha * x + v;
-        (x - alpha * output).store (states[j].data());
+        v = x - alpha * output;
         return output;
     }
 
@@ -134,6 +148,7 @@ private:
     }
 
     static constexpr size_t runLength = 64;
+    static constexpr size_t maxSections = 16; // the design has far fewer
 
     std::vector<std::array<float, 4>> coefficients, states; // per section: direct L, R, delayed L, R
     size_t sharedSections = 0;  // sections both chains have; the longer one has one more
