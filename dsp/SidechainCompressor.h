@@ -149,13 +149,7 @@ private:
             const auto* d = dry + start;
             auto* w = wet + start;
             std::array<float, passLength> env;
-            auto allBelow = true;
-
-            for (size_t i = 0; i < n; ++i)
-            {
-                env[i] = envelopeFilter.processSample (c, d[i]);
-                allBelow = allBelow && env[i] < threshold;
-            }
+            const auto allBelow = envelopeFilter.processRun (c, d, env.data(), n, threshold);
 
             drySum += sumOfSquares (d, n);
             wetSum += sumOfSquares (w, n);
