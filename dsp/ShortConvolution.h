@@ -11,6 +11,52 @@
 #include <numeric>
 #include <vector>
 
+#if LUMO_SIMD_AVX_DISPATCH
+/** `sumFirstPartition` eight outputs per register: per output the same sums in the same order. */
+__attribute__ ((target ("avx"))) inline void sumFirstPartitionAvx (const float* tail, const float* head, const float* x, float* output) noexcept
+{
+    auto a = _mm256_loadu_ps (tail), b = _mm256_loadu_ps (tail + 8);
+
+    for (int j = 0; j < 16; ++j)
+    {
+        const auto tap = _mm256_broadcast_ss (head + j);
+        a = _mm256_add_ps (a, _mm256_mul_ps (tap, _mm256_loadu_ps (x - j)));
+        b = _mm256_add_ps (b, _mm256_mul_ps (tap, _mm256_loadu_ps (x + 8 - j)));
+    }
+
+    _mm256_storeu_ps (output, a);
+    _mm256_storeu_ps (output + 8, b);
+}
+#endif
+
+/** Sixteen outputs of a convolution's first partition: output i is tail[i]
+    plus head[j] times x[i - j] for j from 0 to 15, added in that order. */
+inline void sumFirstPartition (const float* tail, const float* head, const float* x, float* output) noexcept
+{
+   #if LUMO_SIMD_AVX_DISPATCH
+    static const bool useAvx = __builtin_cpu_supports ("avx");
+
+    if (useAvx)
+        return sumFirstPartitionAvx (tail, head, x, output);
+   #endif
+
+    SimdFloat4 sum[4];
+
+    for (int v = 0; v < 4; ++v)
+        sum[v] = SimdFloat4::load (tail + 4 * v);
+
+    for (int j = 0; j < 16; ++j)
+    {
+        const auto tap = SimdFloat4::broadcast (head[j]);
+
+        for (int v = 0; v < 4; ++v)
+            sum[v] += tap * SimdFloat4::load (x + 4 * v - j);
+    }
+
+    for (int v = 0; v < 4; ++v)
+        sum[v].store (output + 4 * v);
+}
+
 /** Convolution of one or two channels with a short response (a few hundred
     taps), with no latency, in partitions of 16 taps.
 
@@ -37,7 +83,7 @@ class ShortConvolution
 public:
     static constexpr double crossfadeSeconds = 0.05;
     static constexpr int maxChannels = 2;
-    static constexpr int partitionLength = 16;
+    static constexpr int partitionLength = 16; // as `sumFirstPartition` sums
 
     ShortConvolution()
     {
@@ -302,22 +348,7 @@ private:
 
         if (n == partitionLength)
         {
-            SimdFloat4 sum[4];
-
-            for (int v = 0; v < 4; ++v)
-                sum[v] = SimdFloat4::load (tail + 4 * v);
-
-            for (int j = 0; j < partitionLength; ++j)
-            {
-                const auto tap = SimdFloat4::broadcast (head[(size_t) j]);
-
-                for (int v = 0; v < 4; ++v)
-                    sum[v] += tap * SimdFloat4::load (x + 4 * v - j);
-            }
-
-            for (int v = 0; v < 4; ++v)
-                sum[v].store (output + 4 * v);
-
+            sumFirstPartition (tail, head.data(), x, output);
             return;
         }
 
