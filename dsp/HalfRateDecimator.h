@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotProduct.h"
+#include "PolyphaseSum.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -20,6 +20,10 @@
     of the rate), so everything below 10 kHz passes untouched while tones
     above 12 kHz are gone before they can fold down. The filter delays by
     half its length, about 1 ms.
+
+    It runs as two polyphase branches: the even taps on the even input samples
+    and the odd taps on the odd ones, each a run of outputs at a time (one
+    coefficient times consecutive samples per vector operation).
 */
 template <typename SampleType, size_t maxChannels = 2>
 class HalfRateDecimator
@@ -58,65 +62,139 @@ public:
         for (auto& c : coefficients)
             c = (SampleType) ((double) c / sum);
 
-        // Zeros to a multiple of four taps, for the vector sum; the history
-        // holds every sample twice plus the few that the padding reads.
         numTaps = (size_t) length;
-        coefficients.resize ((numTaps + 3) / 4 * 4, SampleType (0));
+        evenTaps.clear();
+        oddTaps.clear();
 
-        for (auto& h : history)
-            h.assign (2 * numTaps + 4, SampleType (0));
+        for (size_t i = 0; i < numTaps; ++i)
+            (i % 2 == 0 ? evenTaps : oddTaps).push_back (coefficients[i]);
+
+        // The even branch reaches furthest back; the odd one a sample less.
+        historyLength = evenTaps.size();
+
+        for (auto& branch : evens)
+            branch.assign (historyLength + chunkLength, SampleType (0));
+
+        for (auto& branch : odds)
+            branch.assign (historyLength + chunkLength, SampleType (0));
 
         reset();
     }
 
     void reset() noexcept
     {
-        for (auto& h : history)
-            std::fill (h.begin(), h.end(), SampleType (0));
+        for (auto& branch : evens)
+            std::fill (branch.begin(), branch.end(), SampleType (0));
 
-        positions.fill (0);
+        for (auto& branch : odds)
+            std::fill (branch.begin(), branch.end(), SampleType (0));
+
+        positions.fill (historyLength);
     }
 
     /** Reads 2 * numOutputs samples of one channel and writes every second
-        filtered one. */
+        filtered one: output k is the filter's output at input 2k. */
     void process (size_t channel, const SampleType* input, SampleType* output, size_t numOutputs) noexcept
     {
-        static_assert (std::is_same_v<SampleType, float>, "the vector sum is over floats");
+        processChannels ({ channel, channel }, 1, { input, input }, { output, output }, numOutputs);
+    }
 
-        const auto length = numTaps;
-        auto& h = history[channel];
-        auto write = positions[channel];
-
-        for (size_t k = 0; k < numOutputs; ++k)
+    /** The same for channels 0 and 1 at once (the same outputs as one at a time). */
+    void processStereo (const SampleType* left, const SampleType* right, SampleType* outLeft, SampleType* outRight, size_t numOutputs) noexcept
+    {
+        if (positions[0] != positions[1])
         {
-            for (size_t j = 0; j < 2; ++j)
-            {
-                // Each sample is stored twice, so that the newest `length` are always contiguous.
-                write = write == 0 ? length - 1 : write - 1;
-                h[write] = h[write + length] = input[2 * k + j];
-
-                if (j == 0)
-                    output[k] = dotProduct (coefficients.data(), h.data() + write, (int) coefficients.size());
-            }
+            // Histories fed apart until now: keep them apart.
+            process (0, left, outLeft, numOutputs);
+            process (1, right, outRight, numOutputs);
+            return;
         }
 
-        positions[channel] = write;
+        processChannels ({ 0, 1 }, 2, { left, right }, { outLeft, outRight }, numOutputs);
     }
 
     size_t getLength() const noexcept { return numTaps; }
+
+    /** The filter's taps, for checks. */
+    const std::vector<SampleType>& getCoefficients() const noexcept { return coefficients; }
 
     /** Gain in dB of the filter at a frequency, for checks. */
     double responseDb (double hz, double sampleRate) const
     {
         std::complex<double> sum;
 
-        for (size_t i = 0; i < numTaps; ++i)
+        for (size_t i = 0; i < coefficients.size(); ++i)
             sum += (double) coefficients[i] * std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * (double) i / sampleRate);
 
         return 20.0 * std::log10 (std::max (std::abs (sum), 1.0e-15));
     }
 
 private:
+    void processChannels (std::array<size_t, 2> channels, size_t count, std::array<const SampleType*, 2> inputs,
+                          std::array<SampleType*, 2> outputs, size_t numOutputs) noexcept
+    {
+        static_assert (std::is_same_v<SampleType, float>, "the vector sums are over floats");
+
+        auto write = positions[channels[0]];
+
+        for (size_t done = 0; done < numOutputs;)
+        {
+            if (write == historyLength + chunkLength)
+            {
+                // Keep what the filter still reaches, at the front.
+                for (size_t c = 0; c < count; ++c)
+                {
+                    auto& e = evens[channels[c]];
+                    auto& o = odds[channels[c]];
+                    std::copy (e.end() - (std::ptrdiff_t) historyLength, e.end(), e.begin());
+                    std::copy (o.end() - (std::ptrdiff_t) historyLength, o.end(), o.begin());
+                }
+
+                write = historyLength;
+            }
+
+            const auto n = std::min (numOutputs - done, historyLength + chunkLength - write);
+
+            for (size_t c = 0; c < count; ++c)
+                splitPhases (inputs[c] + 2 * done, evens[channels[c]].data() + write, odds[channels[c]].data() + write, n);
+
+            const auto* e0 = evens[channels[0]].data() + write;
+            const auto* o0 = odds[channels[0]].data() + write;
+
+            if (count == 2)
+                polyphaseSumStereo (evenTaps.data(), (int) evenTaps.size(), oddTaps.data(), (int) oddTaps.size(), e0, o0,
+                                    evens[channels[1]].data() + write, odds[channels[1]].data() + write,
+                                    outputs[0] + done, outputs[1] + done, (int) n);
+            else
+                polyphaseSum (evenTaps.data(), (int) evenTaps.size(), oddTaps.data(), (int) oddTaps.size(), e0, o0, outputs[0] + done, (int) n);
+
+            write += n;
+            done += n;
+        }
+
+        for (size_t c = 0; c < count; ++c)
+            positions[channels[c]] = write;
+    }
+
+    /** The even and the odd samples of 2n. */
+    static void splitPhases (const float* input, float* even, float* odd, size_t n) noexcept
+    {
+        size_t k = 0;
+
+        for (; k + 4 <= n; k += 4)
+        {
+            const auto a = SimdFloat4::load (input + 2 * k), b = SimdFloat4::load (input + 2 * k + 4);
+            evenLanes (a, b).store (even + k);
+            oddLanes (a, b).store (odd + k);
+        }
+
+        for (; k < n; ++k)
+        {
+            even[k] = input[2 * k];
+            odd[k] = input[2 * k + 1];
+        }
+    }
+
     static double besselI0 (double x)
     {
         double sum = 1.0, term = 1.0;
@@ -130,8 +208,10 @@ private:
         return sum;
     }
 
-    std::vector<SampleType> coefficients; // padded with zeros to a multiple of four
-    size_t numTaps = 0;
-    std::array<std::vector<SampleType>, maxChannels> history;
+    static constexpr size_t chunkLength = 256; // outputs taken before the branches' histories are moved back
+
+    std::vector<SampleType> coefficients, evenTaps, oddTaps;
+    size_t numTaps = 0, historyLength = 0;
+    std::array<std::vector<SampleType>, maxChannels> evens, odds; // each channel's input, split by phase
     std::array<size_t, maxChannels> positions {};
 };

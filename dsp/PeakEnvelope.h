@@ -34,6 +34,28 @@ public:
         return previous;
     }
 
+    /** `processSample` for `n` samples of `channel`, the levels into `levels`;
+        returns whether every level stayed below `threshold`. */
+    bool processRun (size_t channel, const float* x, float* levels, size_t n, float threshold) noexcept
+    {
+        // Locals, which no store of a level can touch, so the loop keeps them in registers.
+        auto previous = level[channel];
+        const auto attack = attackCoefficient, release = releaseCoefficient;
+        auto allBelow = true;
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto input = std::abs (x[i]);
+            const auto coefficient = input > previous ? attack : release;
+            previous = input + coefficient * (previous - input);
+            levels[i] = previous;
+            allBelow &= previous < threshold;
+        }
+
+        level[channel] = previous;
+        return allBelow;
+    }
+
 private:
     /** Times under a microsecond follow at once. */
     float coefficientFor (float ms) const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BinaryToBufferLoader.h"
+#include "HalfBandUpsampler.h"
 #include "HalfRateDecimator.h"
 #include "RingAlgorithm.h"
 #include "ShortConvolution.h"
@@ -75,15 +76,7 @@ public:
         {
             prepareAntiAliasFilters (spec);
             decimator.prepare (spec.sampleRate);
-
-            upsampler = std::make_unique<juce::dsp::Oversampling<SampleType>> (spec.numChannels, 1,
-                                                                              juce::dsp::Oversampling<SampleType>::filterHalfBandPolyphaseIIR,
-                                                                              true, false);
-            upsampler->initProcessing (plateBlockSize);
-        }
-        else
-        {
-            upsampler.reset();
+            upsampler.prepare();
         }
 
         this->prepareRightOffset (spec.sampleRate);
@@ -187,8 +180,7 @@ public:
     {
         this->internalBlock.clear();
 
-        if (upsampler != nullptr)
-            upsampler->reset();
+        upsampler.reset();
 
         this->tail.reset();
         this->earlyReflections.reset();
@@ -293,7 +285,7 @@ public:
     SampleType plateGainScale = SampleType (1.8);
     int antiAliasOrder = 8;
     StereoBiquadCascade<4> antiAliasFilter;
-    std::unique_ptr<juce::dsp::Oversampling<SampleType>> upsampler;
+    HalfBandUpsampler upsampler;
     HalfRateDecimator<SampleType> decimator;
     static constexpr double characterGlideSeconds = 0.02;
     juce::SmoothedValue<SampleType, juce::ValueSmoothingTypes::Linear> dryInputGain, wetInputGain;
@@ -323,17 +315,16 @@ private:
         // Down to the rings' rate, without letting the top octave fold back.
         std::array<std::array<SampleType, plateBlockLength>, 2> decimated;
 
-        for (size_t i = 0; i < numChannels; ++i)
-            decimator.process (i, block.getChannelPointer (i), decimated[i].data(), plateBlockSize);
+        if (numChannels > 1)
+            decimator.processStereo (block.getChannelPointer (0), block.getChannelPointer (1), decimated[0].data(), decimated[1].data(), plateBlockSize);
+        else
+            decimator.process (0, block.getChannelPointer (0), decimated[0].data(), plateBlockSize);
 
         std::array<SampleType*, 2> outputs { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
         processRings (decimated[0].data(), decimated[numChannels - 1].data(), outputs.data(), numChannels);
 
-        const auto upsampled = upsampler->processSamplesUp (block.getSubBlock (0, plateBlockSize).getSubsetChannelBlock (0, numChannels));
-        const auto copyLength = std::min (upsampled.getNumSamples(), block.getNumSamples());
-
-        for (size_t i = 0; i < std::min (numChannels, upsampled.getNumChannels()); ++i)
-            juce::FloatVectorOperations::copy (block.getChannelPointer (i), upsampled.getChannelPointer (i), (int) copyLength);
+        // Back to the host rate, in place.
+        upsampler.process (outputs[0], outputs[numChannels - 1], outputs[0], numChannels > 1 ? outputs[1] : nullptr, plateBlockSize);
     }
 
     /** One `plateBlockSize` run at the rings' rate: the input blended with its

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotProduct.h"
+#include "RealFft32.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -11,14 +11,65 @@
 #include <numeric>
 #include <vector>
 
-/** Convolution of one or two channels with a short response (a few hundred
-    taps), computed directly, four taps at a time, with no latency.
+#if LUMO_SIMD_AVX_DISPATCH
+/** `sumFirstPartition` eight outputs per register: per output the same sums in the same order. */
+__attribute__ ((target ("avx"))) inline void sumFirstPartitionAvx (const float* tail, const float* head, const float* x, float* output) noexcept
+{
+    auto a = _mm256_loadu_ps (tail), b = _mm256_loadu_ps (tail + 8);
 
-    For responses this short and blocks this small (the Plate's 16 samples) a
-    direct sum costs far less than a partitioned FFT convolution, needs no
-    background thread and takes a new response at once: the response is
-    prepared where it is loaded, and while sound runs the old one crossfades
-    to the new one over `crossfadeSeconds`.
+    for (int j = 0; j < 16; ++j)
+    {
+        const auto tap = _mm256_broadcast_ss (head + j);
+        a = _mm256_add_ps (a, _mm256_mul_ps (tap, _mm256_loadu_ps (x - j)));
+        b = _mm256_add_ps (b, _mm256_mul_ps (tap, _mm256_loadu_ps (x + 8 - j)));
+    }
+
+    _mm256_storeu_ps (output, a);
+    _mm256_storeu_ps (output + 8, b);
+}
+#endif
+
+/** Sixteen outputs of a convolution's first partition: output i is tail[i]
+    plus head[j] times x[i - j] for j from 0 to 15, added in that order. */
+inline void sumFirstPartition (const float* tail, const float* head, const float* x, float* output) noexcept
+{
+   #if LUMO_SIMD_AVX_DISPATCH
+    static const bool useAvx = __builtin_cpu_supports ("avx");
+
+    if (useAvx)
+        return sumFirstPartitionAvx (tail, head, x, output);
+   #endif
+
+    SimdFloat4 sum[4];
+
+    for (int v = 0; v < 4; ++v)
+        sum[v] = SimdFloat4::load (tail + 4 * v);
+
+    for (int j = 0; j < 16; ++j)
+    {
+        const auto tap = SimdFloat4::broadcast (head[j]);
+
+        for (int v = 0; v < 4; ++v)
+            sum[v] += tap * SimdFloat4::load (x + 4 * v - j);
+    }
+
+    for (int v = 0; v < 4; ++v)
+        sum[v].store (output + 4 * v);
+}
+
+/** Convolution of one or two channels with a short response (a few hundred
+    taps), with no latency, in partitions of 16 taps.
+
+    The first partition is summed directly, sample by sample; the later ones
+    act only on input that lies at least a partition back, so their whole
+    contribution to a coming partition of output is worked out once, when the
+    input before it is complete: every partition of input is transformed once
+    (a 32-point real FFT of it and the one before), multiplied with the
+    transformed partitions of the response and transformed back. That costs a
+    fraction of a direct sum over every tap, takes any number of samples per
+    call and needs no background thread; a new response is taken at once: it is
+    prepared where it is loaded, and while sound runs the old one crossfades to
+    the new one over `crossfadeSeconds`.
 
     A response is prepared the usual way: its first channel (two for stereo),
     trimmed of what lies below -80 dB at either end, resampled to the working
@@ -32,12 +83,14 @@ class ShortConvolution
 public:
     static constexpr double crossfadeSeconds = 0.05;
     static constexpr int maxChannels = 2;
+    static constexpr int partitionLength = 16; // as `sumFirstPartition` sums
 
     ShortConvolution()
     {
         juce::AudioBuffer<float> unit (1, 1);
         unit.setSample (0, 0, 1.0f);
         setKernel (kernels[0], unit);
+        sizeHistory (kernels[0].partitions);
     }
 
     /** Sizes the convolution for the working rate, up to two channels and
@@ -53,13 +106,13 @@ public:
         crossfade.setCurrentAndTargetValue (0.0f);
         fading = false;
 
-        const auto longest = (std::max (longestResponse, 1) + 3) / 4 * 4;
+        const auto partitions = partitionsFor (std::max (longestResponse, 1));
 
         for (auto& kernel : kernels)
-            for (auto& taps : kernel.reversed)
-                taps.reserve ((size_t) longest);
+            for (auto& spectra : kernel.spectra)
+                spectra.reserve ((size_t) (partitions - 1) * multiplierSize);
 
-        sizeHistory (std::max ({ longest, kernels[0].paddedLength, kernels[1].paddedLength }));
+        sizeHistory (std::max ({ partitions, kernels[0].partitions, kernels[1].partitions }));
         reset();
     }
 
@@ -71,7 +124,11 @@ public:
         const auto next = 1 - current;
 
         setKernel (kernels[(size_t) next], prepared);
-        sizeHistory (kernels[(size_t) next].paddedLength);
+        sizeHistory (kernels[(size_t) next].partitions);
+
+        // Its part of the partition under way, from the input already heard.
+        for (int c = 0; c < numChannels; ++c)
+            computeTail (next, c);
 
         if (holdsSound)
         {
@@ -86,10 +143,17 @@ public:
     /** Clears the input history; the response stays. */
     void reset() noexcept
     {
-        for (auto& h : history)
-            std::fill (h.begin(), h.end(), 0.0f);
+        for (auto& state : states)
+        {
+            state.recent.fill (0.0f);
+            std::fill (state.spectra.begin(), state.spectra.end(), 0.0f);
 
-        writePosition = historyLength - 1;
+            for (auto& tail : state.tails)
+                tail.fill (0.0f);
+        }
+
+        newest = 0;
+        position = 0;
         fading = false;
         crossfade.setCurrentAndTargetValue (0.0f);
         holdsSound = false;
@@ -100,127 +164,227 @@ public:
     {
         const auto used = std::min (channelsInBlock, numChannels);
 
-        if (used <= 0 || numSamples <= 0 || history[0].empty())
+        if (used <= 0 || numSamples <= 0 || ringLength == 0)
             return;
 
-        if (writePosition + numSamples > (int) history[0].size())
+        for (int c = 0; c < used; ++c)
+            holdsSound = holdsSound || std::any_of (channels[c], channels[c] + numSamples, [] (float x) { return x != 0.0f; });
+
+        for (int done = 0; done < numSamples;)
         {
-            // Keep the samples the longest response still reaches, at the front.
-            const auto keep = historyLength - 1;
+            // Up to the end of the partition under way.
+            const auto n = std::min (numSamples - done, partitionLength - position);
+            std::array<float, partitionLength> oldWeights {};
+
+            if (fading)
+                for (int i = 0; i < n; ++i)
+                    oldWeights[(size_t) i] = crossfade.getNextValue(); // the old response's weight
 
             for (int c = 0; c < numChannels; ++c)
-                std::memmove (history[(size_t) c].data(), history[(size_t) c].data() + writePosition - keep, (size_t) keep * sizeof (float));
-
-            writePosition = keep;
-        }
-
-        const auto& now = kernels[(size_t) current];
-        const auto& before = kernels[(size_t) (1 - current)];
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto* h = history[(size_t) c].data() + writePosition;
-
-            if (c < used)
             {
-                std::copy (channels[c], channels[c] + numSamples, h);
-                holdsSound = holdsSound || std::any_of (channels[c], channels[c] + numSamples, [] (float x) { return x != 0.0f; });
-            }
-            else
-            {
-                std::fill (h, h + numSamples, 0.0f);
-            }
-        }
+                auto& state = states[(size_t) c];
+                auto* recent = state.recent.data() + partitionLength + position;
 
-        if (! fading)
-        {
-            for (int c = 0; c < used; ++c)
-            {
-                const auto* h = history[(size_t) c].data() + writePosition;
-                const auto* k = now.channel (c);
-
-                for (int i = 0; i < numSamples; ++i)
-                    channels[c][i] = dot (k, h + i - (now.paddedLength - 1), now.paddedLength);
-            }
-        }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                // The old response's weight, as a crossover from it to the new one.
-                const auto oldWeight = crossfade.getNextValue();
-
-                for (int c = 0; c < used; ++c)
+                if (c >= used)
                 {
-                    const auto* h = history[(size_t) c].data() + writePosition + i;
-                    const auto y = dot (now.channel (c), h - (now.paddedLength - 1), now.paddedLength);
-                    const auto yOld = dot (before.channel (c), h - (before.paddedLength - 1), before.paddedLength);
-                    channels[c][i] = y * (1.0f - oldWeight) + yOld * oldWeight;
+                    std::fill (recent, recent + n, 0.0f);
+                    continue;
+                }
+
+                auto* io = channels[c] + done;
+                std::copy (io, io + n, recent);
+                convolveHead (current, c, n, io);
+
+                if (fading)
+                {
+                    std::array<float, partitionLength> old;
+                    convolveHead (1 - current, c, n, old.data());
+
+                    for (int i = 0; i < n; ++i)
+                        io[i] = io[i] * (1.0f - oldWeights[(size_t) i]) + old[(size_t) i] * oldWeights[(size_t) i];
                 }
             }
 
-            fading = crossfade.isSmoothing();
+            position += n;
+            done += n;
+
+            if (position == partitionLength)
+                finishPartition();
         }
 
-        writePosition += numSamples;
+        if (fading)
+            fading = crossfade.isSmoothing();
     }
 
     /** Length of the response in use, in samples at the working rate. */
     int getResponseLength() const noexcept { return kernels[(size_t) current].length; }
 
 private:
-    /** A response, reversed and padded at its start to a multiple of four taps. */
+    static constexpr int spectrumSize = RealFft32::size;
+
+    /** A response: its first partition as taps, the later ones as spectra. */
     struct Kernel
     {
-        std::array<std::vector<float>, maxChannels> reversed;
-        int length = 0, paddedLength = 0, channels = 1;
+        std::array<std::array<float, partitionLength>, maxChannels> head {};
+        // The spectra of partitions 1 to partitions - 1, scaled for the round
+        // trip and laid out as multipliers, the latest partition first (as the
+        // input's spectra lie oldest first).
+        std::array<std::vector<float>, maxChannels> spectra;
+        int length = 0, partitions = 1, channels = 1;
 
-        const float* channel (int c) const noexcept { return reversed[(size_t) std::min (c, channels - 1)].data(); }
+        int used (int c) const noexcept { return std::min (c, channels - 1); }
     };
 
-    static void setKernel (Kernel& kernel, const juce::AudioBuffer<float>& response)
+    /** One channel's input: the partition under way behind the one before it,
+        the spectra of the last partitions, and every response's share of the
+        partition under way that the earlier input makes. */
+    struct ChannelState
+    {
+        std::array<float, 2 * partitionLength> recent {};
+        std::vector<float> spectra; // a ring of `ringLength` spectra, each stored twice, `ringLength` apart
+        std::array<std::array<float, partitionLength>, 2> tails {};
+    };
+
+    static int partitionsFor (int length) noexcept { return std::max (1, (length + partitionLength - 1) / partitionLength); }
+
+    void setKernel (Kernel& kernel, const juce::AudioBuffer<float>& response) const
     {
         kernel.length = response.getNumSamples();
-        kernel.paddedLength = (kernel.length + 3) / 4 * 4;
+        kernel.partitions = partitionsFor (kernel.length);
         kernel.channels = juce::jlimit (1, maxChannels, response.getNumChannels());
+
+        // The forward transforms give twice the spectra, the inverse 32 times the signal.
+        constexpr auto roundTrip = 1.0f / 128.0f;
 
         for (int c = 0; c < kernel.channels; ++c)
         {
-            auto& taps = kernel.reversed[(size_t) c];
-            taps.assign ((size_t) kernel.paddedLength, 0.0f);
             const auto* source = response.getReadPointer (c);
+            auto& head = kernel.head[(size_t) c];
+            head.fill (0.0f);
+            std::copy (source, source + std::min (kernel.length, partitionLength), head.begin());
 
-            for (int k = 0; k < kernel.length; ++k)
-                taps[(size_t) (kernel.paddedLength - 1 - k)] = source[k];
+            auto& spectra = kernel.spectra[(size_t) c];
+            spectra.resize ((size_t) (kernel.partitions - 1) * multiplierSize);
+
+            for (int p = 1; p < kernel.partitions; ++p)
+            {
+                std::array<float, spectrumSize> taps {};
+                const auto first = p * partitionLength;
+                std::copy (source + first, source + std::min (kernel.length, first + partitionLength), taps.begin());
+
+                std::array<float, spectrumSize> spectrum;
+                fft.forward (taps.data(), spectrum.data());
+
+                for (auto& bin : spectrum)
+                    bin *= roundTrip;
+
+                multiplierLayout (spectrum.data(), spectra.data() + (size_t) (kernel.partitions - 1 - p) * multiplierSize);            }
         }
     }
 
-    /** Room for `taps` samples of past input; the history keeps what it holds. */
-    void sizeHistory (int taps)
+    /** Room for the input spectra that `partitions` reach; keeps those held. */
+    void sizeHistory (int partitions)
     {
-        if (taps <= historyLength && ! history[0].empty())
+        const auto needed = std::max (1, partitions - 1);
+
+        if (needed <= ringLength)
             return;
 
-        const auto newLength = std::max (taps, historyLength);
-        const auto capacity = (size_t) (newLength - 1 + chunkLength);
-
-        for (auto& h : history)
+        for (auto& state : states)
         {
-            std::vector<float> grown (capacity, 0.0f);
+            std::vector<float> grown ((size_t) (2 * needed * spectrumSize), 0.0f);
 
-            const auto keep = h.empty() ? 0 : std::max (0, std::min (writePosition, historyLength - 1));
+            // The spectra held, oldest first, from the start of the new ring.
+            for (int t = 0; t < ringLength; ++t)
+            {
+                const auto* from = state.spectra.data() + (size_t) ((newest + 1 + t) % ringLength) * spectrumSize;
+                std::copy (from, from + spectrumSize, grown.data() + (size_t) t * spectrumSize);
+                std::copy (from, from + spectrumSize, grown.data() + (size_t) (t + needed) * spectrumSize);
+            }
 
-            for (int i = 0; i < keep; ++i)
-                grown[(size_t) (newLength - 1 - keep + i)] = h[(size_t) (writePosition - keep + i)];
-
-            h.swap (grown);
+            state.spectra.swap (grown);
         }
 
-        historyLength = newLength;
-        writePosition = newLength - 1;
+        newest = std::max (0, ringLength - 1);
+        ringLength = needed;
     }
 
-    static float dot (const float* a, const float* b, int n) noexcept { return dotProduct (a, b, n); }
+    /** The later partitions of response `k` on the input before the partition
+        under way: their share of it, for channel `c`. */
+    void computeTail (int k, int c) noexcept
+    {
+        const auto& kernel = kernels[(size_t) k];
+        auto& state = states[(size_t) c];
+        auto& tail = state.tails[(size_t) k];
+        const auto count = kernel.partitions - 1;
+
+        if (count <= 0)
+        {
+            tail.fill (0.0f);
+            return;
+        }
+
+        const auto* x = state.spectra.data() + (size_t) (newest + ringLength - (count - 1)) * spectrumSize;
+        const auto* h = kernel.spectra[(size_t) kernel.used (c)].data();
+
+        std::array<float, spectrumSize> product, samples;
+        accumulateSpectrumProducts (x, h, count, product.data());
+        fft.inverse (product.data(), samples.data());
+
+        // The second half is the linear part of the circular convolution.
+        std::copy (samples.begin() + partitionLength, samples.end(), tail.begin());
+    }
+
+    /** `n` outputs of response `k` from the partition's `position` on, for channel
+        `c`, whose input is already in place: the later partitions' share plus the
+        first partition summed directly (the same order of sums however the
+        samples arrive). */
+    void convolveHead (int k, int c, int n, float* output) const noexcept
+    {
+        const auto& state = states[(size_t) c];
+        const auto& head = kernels[(size_t) k].head[(size_t) kernels[(size_t) k].used (c)];
+        const auto* tail = state.tails[(size_t) k].data() + position;
+        const auto* x = state.recent.data() + partitionLength + position;
+
+        if (n == partitionLength)
+        {
+            sumFirstPartition (tail, head.data(), x, output);
+            return;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto y = tail[i];
+
+            for (int j = 0; j < partitionLength; ++j)
+                y += head[(size_t) j] * x[i - j];
+
+            output[i] = y;
+        }
+    }
+
+    /** A partition of input is complete: its spectrum, and what the later
+        partitions give the next one. */
+    void finishPartition() noexcept
+    {
+        newest = (newest + 1) % ringLength;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& state = states[(size_t) c];
+            auto* spectrum = state.spectra.data() + (size_t) newest * spectrumSize;
+            fft.forward (state.recent.data(), spectrum);
+            std::copy (spectrum, spectrum + spectrumSize, spectrum + (size_t) ringLength * spectrumSize);
+            std::copy (state.recent.begin() + partitionLength, state.recent.end(), state.recent.begin());
+
+            computeTail (current, c);
+
+            if (fading)
+                computeTail (1 - current, c);
+        }
+
+        position = 0;
+    }
 
     //==============================================================================
     juce::AudioBuffer<float> prepareResponse (const juce::AudioBuffer<float>& response, double responseRate, bool stereo) const
@@ -386,16 +550,16 @@ private:
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (c), factor, buffer.getNumSamples());
     }
 
-    static constexpr int chunkLength = 1024; // samples appended before the history is moved back
-
     double rate = 44100.0;
     double normalisingRate = 44100.0; // the working rate at which responses are normalised
     int numChannels = 1;
+    RealFft32 fft;
     std::array<Kernel, 2> kernels;
     int current = 0;
-    std::array<std::vector<float>, maxChannels> history;
-    int historyLength = 0;   // past samples kept, at least the longest padded response
-    int writePosition = 0;
+    std::array<ChannelState, maxChannels> states;
+    int ringLength = 0; // input spectra kept, at least the longest response's later partitions
+    int newest = 0;     // where the latest input spectrum lies in the ring
+    int position = 0;   // samples of the partition under way already taken
     bool holdsSound = false;
     bool fading = false;
     juce::LinearSmoothedValue<float> crossfade;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PeakEnvelope.h"
+#include "SimdFloat4.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -80,19 +81,10 @@ public:
                 const auto* dry = detector.getChannelPointer (c) + start;
                 auto* wet = signal.getChannelPointer (c) + start;
 
-                for (size_t i = 0; i < length; ++i)
-                {
-                    const auto d = dry[i];
-                    const auto w = wet[i];
-                    drySum[c] += d * d;
-                    wetSum[c] += w * w;
-
-                    const auto env = envelopeFilter.processSample (c, d);
-                    const auto gain = env < threshold ? 1.0f : std::pow (env * thresholdInverse, ratioInverse - 1.0f);
-
-                    gainSum[c] += gain;
-                    wet[i] = w * gain;
-                }
+                if (gliding)
+                    duckSampleBySample (c, dry, wet, length, drySum[c], wetSum[c], gainSum[c]);
+                else
+                    duckInPasses (c, dry, wet, length, drySum[c], wetSum[c], gainSum[c]);
             }
         }
 
@@ -122,6 +114,79 @@ public:
 
 private:
     static constexpr size_t glideStep = 1;
+    static constexpr size_t passLength = 64;
+
+    float gainFor (float env) const noexcept
+    {
+        return env < threshold ? 1.0f : std::pow (env * thresholdInverse, ratioInverse - 1.0f);
+    }
+
+    /** Level, gain and statistics a sample at a time (while the gain computer glides). */
+    void duckSampleBySample (size_t c, const float* dry, float* wet, size_t length, float& drySum, float& wetSum, float& gainSum) noexcept
+    {
+        for (size_t i = 0; i < length; ++i)
+        {
+            const auto d = dry[i];
+            const auto w = wet[i];
+            drySum += d * d;
+            wetSum += w * w;
+
+            const auto gain = gainFor (envelopeFilter.processSample (c, d));
+            gainSum += gain;
+            wet[i] = w * gain;
+        }
+    }
+
+    /** The same gains in passes: the level follower (which runs through time)
+        alone, then the statistics four samples at a time and the gains only
+        where the level reaches the threshold. Gains of 1 leave the samples and
+        add exactly 1 each to the sum; the statistics add in another order. */
+    void duckInPasses (size_t c, const float* dry, float* wet, size_t length, float& drySum, float& wetSum, float& gainSum) noexcept
+    {
+        for (size_t start = 0; start < length; start += passLength)
+        {
+            const auto n = std::min (passLength, length - start);
+            const auto* d = dry + start;
+            auto* w = wet + start;
+            std::array<float, passLength> env;
+            const auto allBelow = envelopeFilter.processRun (c, d, env.data(), n, threshold);
+
+            drySum += sumOfSquares (d, n);
+            wetSum += sumOfSquares (w, n);
+
+            if (allBelow)
+            {
+                gainSum += (float) n;
+                continue;
+            }
+
+            for (size_t i = 0; i < n; ++i)
+            {
+                const auto gain = gainFor (env[i]);
+                gainSum += gain;
+                w[i] *= gain;
+            }
+        }
+    }
+
+    static float sumOfSquares (const float* x, size_t n) noexcept
+    {
+        auto sum = SimdFloat4::zero();
+        size_t i = 0;
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto v = SimdFloat4::load (x + i);
+            sum += v * v;
+        }
+
+        auto total = sum.sum();
+
+        for (; i < n; ++i)
+            total += x[i] * x[i];
+
+        return total;
+    }
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> thresholdGlide { 0.0f }, ratioGlide { 1.0f };
 
     void update()

@@ -129,6 +129,94 @@ inline void transpose4 (SimdFloat4& a, SimdFloat4& b, SimdFloat4& c, SimdFloat4&
    #endif
 }
 
+/** Lanes 0 and 2 of `a`, then lanes 0 and 2 of `b`: the even samples of eight in a row. */
+inline SimdFloat4 evenLanes (SimdFloat4 a, SimdFloat4 b) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (2, 0, 2, 0)) };
+   #elif LUMO_SIMD_NEON
+    return { vuzpq_f32 (a.v, b.v).val[0] };
+   #else
+    return { { a.v[0], a.v[2], b.v[0], b.v[2] } };
+   #endif
+}
+
+/** Lanes 1 and 3 of `a`, then lanes 1 and 3 of `b`: the odd samples of eight in a row. */
+inline SimdFloat4 oddLanes (SimdFloat4 a, SimdFloat4 b) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 1, 3, 1)) };
+   #elif LUMO_SIMD_NEON
+    return { vuzpq_f32 (a.v, b.v).val[1] };
+   #else
+    return { { a.v[1], a.v[3], b.v[1], b.v[3] } };
+   #endif
+}
+
+/** a0, b0, a1, b1: the first four of eight samples taken alternately from `a` and `b`. */
+inline SimdFloat4 interleaveLow (SimdFloat4 a, SimdFloat4 b) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_unpacklo_ps (a.v, b.v) };
+   #elif LUMO_SIMD_NEON
+    return { vzipq_f32 (a.v, b.v).val[0] };
+   #else
+    return { { a.v[0], b.v[0], a.v[1], b.v[1] } };
+   #endif
+}
+
+/** a2, b2, a3, b3: the last four of eight samples taken alternately from `a` and `b`. */
+inline SimdFloat4 interleaveHigh (SimdFloat4 a, SimdFloat4 b) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_unpackhi_ps (a.v, b.v) };
+   #elif LUMO_SIMD_NEON
+    return { vzipq_f32 (a.v, b.v).val[1] };
+   #else
+    return { { a.v[2], b.v[2], a.v[3], b.v[3] } };
+   #endif
+}
+
+/** b0, a3, a2, a1: lane 0 of `b`, then `a`'s upper lanes backwards (a run read in reverse across two registers). */
+inline SimdFloat4 firstThenReversed (SimdFloat4 b, SimdFloat4 a) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    const auto t = _mm_move_ss (a.v, b.v); // b0, a1, a2, a3
+    return { _mm_shuffle_ps (t, t, _MM_SHUFFLE (1, 2, 3, 0)) };
+   #else
+    float x[4], y[4];
+    a.store (x);
+    b.store (y);
+    const float r[4] { y[0], x[3], x[2], x[1] };
+    return SimdFloat4::load (r);
+   #endif
+}
+
+/** Lane 0 of a register. */
+inline float firstLane (SimdFloat4 a) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return _mm_cvtss_f32 (a.v);
+   #else
+    float x[4];
+    a.store (x);
+    return x[0];
+   #endif
+}
+
+/** The register with lane 0 replaced by `x`. */
+inline SimdFloat4 withFirstLane (SimdFloat4 a, float x) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_move_ss (a.v, _mm_set_ss (x)) };
+   #else
+    float lanes[4];
+    a.store (lanes);
+    lanes[0] = x;
+    return SimdFloat4::load (lanes);
+   #endif
+}
+
 /** Eight channels of `n` samples each (channel-major) into `n` frames of eight (frame-major). */
 inline void framesFromChannels (const float* const* channels, float* frames, int n) noexcept
 {

@@ -79,10 +79,12 @@ namespace
 
 TEST (ShortConvolution, MatchesTheDirectSumForEveryChannelAndBlockSize)
 {
-    // Lengths that are and are not multiples of four taps; a history that is moved back several times.
-    for (const auto length : { 1, 7, 64, 359, 601 })
+    // Lengths inside the first partition of 16 taps, on and either side of the
+    // partition edges, and as long as the plate's; calls that end on, inside and
+    // across partitions.
+    for (const auto length : { 1, 7, 15, 16, 17, 32, 33, 64, 359, 601 })
     {
-        for (const auto block : { 16, 5, 1 })
+        for (const auto block : { 16, 5, 1, 37, 64 })
         {
             const auto response = randomResponse (2, length, length);
             ShortConvolution conv;
@@ -141,92 +143,107 @@ TEST (ShortConvolution, ANewResponseWhileSoundRunsCrossfadesFromTheOld)
     const auto second = randomResponse (1, 300, 2);
     const auto input = noise (1, 4000, 9);
     const auto fadeLength = (int) std::floor (rate * ShortConvolution::crossfadeSeconds);
-    constexpr int switchAt = 1600;
 
-    const auto render = [&] (const juce::AudioBuffer<float>* a, const juce::AudioBuffer<float>* b)
+    // On a partition edge and inside a partition, in calls of a partition and of a few samples.
+    struct Case { int switchAt, block; };
+
+    for (const auto [switchAt, block] : { Case { 1600, 16 }, Case { 1603, 16 }, Case { 1605, 5 }, Case { 1609, 3 } })
     {
-        ShortConvolution conv;
-        conv.prepare (rate, 1, 300);
-        conv.loadResponse (*a, rate, false);
-        auto head = std::vector<std::vector<float>> { std::vector<float> (input[0].begin(), input[0].begin() + switchAt) };
-        auto tail = std::vector<std::vector<float>> { std::vector<float> (input[0].begin() + switchAt, input[0].end()) };
-        auto out = run (conv, head, 16)[0];
-
-        if (b != nullptr)
-            conv.loadResponse (*b, rate, false);
-
-        const auto rest = run (conv, tail, 16)[0];
-        out.insert (out.end(), rest.begin(), rest.end());
-        return out;
-    };
-
-    const auto onlyFirst = render (&first, nullptr);
-    const auto onlySecond = render (&second, nullptr);
-    const auto switched = render (&first, &second);
-
-    for (int n = 0; n < (int) input[0].size(); ++n)
-    {
-        const auto i = (size_t) n;
-
-        if (n < switchAt)
+        SCOPED_TRACE ("switch at " + std::to_string (switchAt) + ", calls of " + std::to_string (block));
+        const auto render = [&, switchAt = switchAt, block = block] (const juce::AudioBuffer<float>* a, const juce::AudioBuffer<float>* b)
         {
-            ASSERT_EQ (switched[i], onlyFirst[i]) << n;
-        }
-        else if (n >= switchAt + fadeLength)
+            ShortConvolution conv;
+            conv.prepare (rate, 1, 300);
+            conv.loadResponse (*a, rate, false);
+            auto head = std::vector<std::vector<float>> { std::vector<float> (input[0].begin(), input[0].begin() + switchAt) };
+            auto tail = std::vector<std::vector<float>> { std::vector<float> (input[0].begin() + switchAt, input[0].end()) };
+            auto out = run (conv, head, block)[0];
+
+            if (b != nullptr)
+                conv.loadResponse (*b, rate, false);
+
+            const auto rest = run (conv, tail, block)[0];
+            out.insert (out.end(), rest.begin(), rest.end());
+            return out;
+        };
+
+        const auto onlyFirst = render (&first, nullptr);
+        const auto onlySecond = render (&second, nullptr);
+        const auto switched = render (&first, &second);
+
+        for (int n = 0; n < (int) input[0].size(); ++n)
         {
-            ASSERT_NEAR (switched[i], onlySecond[i], 1.0e-6f) << n;
-        }
-        else
-        {
-            const auto oldWeight = 1.0f - (float) (n - switchAt + 1) / (float) fadeLength;
-            ASSERT_NEAR (switched[i], oldWeight * onlyFirst[i] + (1.0f - oldWeight) * onlySecond[i], 1.0e-5f) << n;
+            const auto i = (size_t) n;
+
+            if (n < switchAt)
+            {
+                ASSERT_EQ (switched[i], onlyFirst[i]) << n;
+            }
+            else if (n >= switchAt + fadeLength)
+            {
+                ASSERT_NEAR (switched[i], onlySecond[i], 1.0e-6f) << n;
+            }
+            else
+            {
+                const auto oldWeight = 1.0f - (float) (n - switchAt + 1) / (float) fadeLength;
+                ASSERT_NEAR (switched[i], oldWeight * onlyFirst[i] + (1.0f - oldWeight) * onlySecond[i], 1.0e-5f) << n;
+            }
         }
     }
 }
 
-TEST (ShortConvolution, SumsInOneOrderWhicheverInstructionsTheMachineHas)
+TEST (ShortConvolution, GivesTheSameBitsHoweverTheInputIsCut)
 {
-    // Four four-lane partial sums over blocks of 16 taps, the remainder into the
-    // first, then (0 + 1) + (2 + 3) and the lanes pairwise: any vector path must
-    // give exactly this, so that the sound does not depend on the processor.
-    constexpr int length = 357; // padded to 360: 22 blocks of 16 and two groups of 4
-    const auto response = randomResponse (1, length, 3);
+    // The first partition is summed in one order and the later ones are worked
+    // out once per partition, so how a host cuts its blocks cannot change a bit.
+    const auto response = randomResponse (2, 357, 3);
+    const auto input = noise (2, 2000, 4);
 
-    float loudest = 0.0f;
+    const auto render = [&] (int block)
+    {
+        ShortConvolution conv;
+        conv.prepare (rate, 2, 357);
+        conv.loadResponse (response, rate, true);
+        return run (conv, input, block);
+    };
 
-    for (int i = 0; i < length; ++i)
-        loudest += response.getSample (0, i) * response.getSample (0, i);
+    const auto reference = render (16);
 
-    const auto factor = 0.125f / std::sqrt (loudest);
-    std::vector<float> reversed (360, 0.0f);
+    for (const auto block : { 1, 3, 5, 17, 64, 100 })
+    {
+        const auto output = render (block);
 
-    for (int k = 0; k < length; ++k)
-        reversed[(size_t) (359 - k)] = response.getSample (0, k) * factor;
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t n = 0; n < input[c].size(); ++n)
+                ASSERT_EQ (output[c][n], reference[c][n]) << "block " << block << ", channel " << c << ", sample " << n;
+    }
+}
+
+TEST (ShortConvolution, MonoInputToAStereoConvolutionLeavesTheSecondHistorySilent)
+{
+    // A call with one channel feeds the second with silence: stereo again later,
+    // the second channel hears only what came after.
+    const auto response = randomResponse (2, 100, 8);
+    const auto input = noise (2, 400, 6);
 
     ShortConvolution conv;
-    conv.prepare (rate, 1, length);
-    conv.loadResponse (response, rate, false);
-    const auto input = noise (1, 1000, 4);
-    const auto output = run (conv, input, 16);
+    conv.prepare (rate, 2, 100);
+    conv.loadResponse (response, rate, true);
+    auto first = std::vector<std::vector<float>> { std::vector<float> (input[0].begin(), input[0].begin() + 200) };
+    run (conv, first, 16);
+    auto rest = std::vector<std::vector<float>> { std::vector<float> (input[0].begin() + 200, input[0].end()),
+                                                  std::vector<float> (input[1].begin() + 200, input[1].end()) };
+    const auto output = run (conv, rest, 16);
+    const auto h = normalised (response);
 
-    for (size_t n = 0; n < input[0].size(); ++n)
+    for (size_t n = 0; n < 200; ++n)
     {
-        float lanes[4][4] = {};
+        double expected = 0.0;
 
-        for (int j = 0; j < 360; ++j)
-        {
-            const auto t = (int) n - 359 + j;
-            const auto x = t >= 0 ? input[0][(size_t) t] : 0.0f;
-            const auto group = j < 352 ? (j % 16) / 4 : 0;
-            lanes[group][j % 4] += reversed[(size_t) j] * x;
-        }
+        for (size_t k = 0; k < h[1].size() && k <= n; ++k)
+            expected += h[1][k] * input[1][200 + n - k];
 
-        float total[4];
-
-        for (int l = 0; l < 4; ++l)
-            total[l] = (lanes[0][l] + lanes[1][l]) + (lanes[2][l] + lanes[3][l]);
-
-        ASSERT_EQ (output[0][n], (total[0] + total[1]) + (total[2] + total[3])) << "sample " << n;
+        ASSERT_NEAR (output[1][n], expected, 2.0e-6) << n;
     }
 }
 

@@ -243,3 +243,65 @@ TEST (ToneStage, OnePassGivesWhatTheFrameworkFiltersGiveToTheBit)
         }
     }
 }
+
+TEST (Ducking, EverySampleGetsTheGainOfItsOwnLevel)
+{
+    // Quiet stretches (gains of 1, passed over whole) and bursts over the
+    // threshold (a gain per sample), in blocks that do and do not end on the
+    // ducker's passes: every wet sample must be the one a sample-by-sample
+    // follower and gain computer give, to the bit.
+    for (const size_t block : { (size_t) 512, (size_t) 64, (size_t) 37 })
+    {
+        SidechainCompressor ducker;
+        applyAmount (ducker, 0.5f); // set before preparing: no glide
+        ducker.setAttack (5.0f);
+        ducker.setRelease (50.0f);
+        ducker.prepare ({ 48000.0, (juce::uint32) block, 2 });
+
+        PeakEnvelope follower;
+        follower.setAttackTime (5.0f);
+        follower.setReleaseTime (50.0f);
+        follower.prepare (48000.0);
+        const auto threshold = std::pow (10.0f, (0.5f * -80.0f) / 20.0f);
+        const auto ratio = 19.0f * 0.5f + 1.0f;
+
+        juce::Random random (11);
+        constexpr size_t length = 6000;
+        std::array<std::vector<float>, 2> dry, wet;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            for (size_t i = 0; i < length; ++i)
+            {
+                const auto loud = (i / 700) % 3 == 1;
+                dry[c].push_back ((random.nextFloat() - 0.5f) * (loud ? 0.5f : 0.002f));
+                wet[c].push_back (random.nextFloat() - 0.5f);
+            }
+        }
+
+        auto expected = wet;
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            for (size_t i = 0; i < length; ++i)
+            {
+                const auto env = follower.processSample (c, dry[c][i]);
+                const auto gain = env < threshold ? 1.0f : std::pow (env * (1.0f / threshold), 1.0f / ratio - 1.0f);
+                expected[c][i] *= gain;
+            }
+        }
+
+        for (size_t start = 0; start < length; start += block)
+        {
+            const auto n = std::min (block, length - start);
+            const float* d[] = { dry[0].data() + start, dry[1].data() + start };
+            float* w[] = { wet[0].data() + start, wet[1].data() + start };
+            juce::dsp::AudioBlock<float> wetBlock (w, 2, n);
+            ducker.process (juce::dsp::AudioBlock<const float> (d, 2, n), wetBlock);
+        }
+
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < length; ++i)
+                ASSERT_EQ (wet[c][i], expected[c][i]) << "blocks of " << block << ", channel " << c << ", sample " << i;
+    }
+}
