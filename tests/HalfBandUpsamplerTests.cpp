@@ -1,4 +1,4 @@
-#include "../dsp/HalfBandUpsampler.h"
+#include "dsp/HalfBandUpsampler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "../dsp/RealFft32.h"
+#include "dsp/RealFft32.h"
 
 #include <gtest/gtest.h>
 
