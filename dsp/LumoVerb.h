@@ -461,12 +461,7 @@ private:
 
     void prepareBlockAdapter()
     {
-        auto size = (int) maximumBlockSize + (int) internalBlockLength - 1;
-
-        for (int shift = 1; shift < 32; shift <<= 1)
-            size |= size >> shift;
-
-        ringSize = size + 1;
+        ringSize = juce::nextPowerOfTwo ((int) maximumBlockSize + (int) internalBlockLength);
         readPosition = (int) internalBlockLength;
         numReadable = 0;
 
