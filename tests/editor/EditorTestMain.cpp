@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "tests/TestEnvironment.h"
 
-#include <cstdlib>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #if JUCE_LINUX
  #include <X11/Xlib.h>
@@ -34,23 +33,8 @@ namespace
     }
 }
 
-// The editor tests build real windows' components on the message thread;
-// every processor gets its preset folder below a temporary data folder.
+// The editor tests build real windows' components on the message thread.
 int main (int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
-    makeWindowManagerAtoms();
-
-    const auto dataHome = juce::File::createTempFile ("lumoverb-editor-test-data");
-    dataHome.createDirectory();
-    setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = RUN_ALL_TESTS();
-    }
-
-    dataHome.deleteRecursively();
-    return result;
+    return lumo::test::runAllTests (argc, argv, "lumoverb-editor-test-data", makeWindowManagerAtoms);
 }
