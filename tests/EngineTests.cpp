@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using lumo::test::FrameRig;
 
 namespace
@@ -80,25 +82,39 @@ TEST (Engine, DryIsNotDelayedAndWetFollowsTheSineLaw)
     }
 }
 
+namespace
+{
+    /** Renders once per host block size; every rendering must match the first. */
+    void expectAlikeInEveryBlockSize (std::initializer_list<int> blockSizes,
+                                      const std::function<std::vector<float> (int)>& render)
+    {
+        std::vector<float> reference;
+
+        for (int blockSize : blockSizes)
+        {
+            const auto out = render (blockSize);
+
+            if (reference.empty())
+            {
+                reference = out;
+                continue;
+            }
+
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_NEAR (out[i], reference[i], 1.0e-6f) << "block size " << blockSize << ", sample " << i;
+        }
+    }
+}
+
 TEST (Engine, HostBlockSizeDoesNotChangeTheOutput)
 {
     const auto input = noise (20000, 3);
-    std::vector<float> reference;
 
-    for (int blockSize : { 4096, 1, 31, 32, 512 })
+    expectAlikeInEveryBlockSize ({ 4096, 1, 31, 32, 512 }, [&] (int blockSize)
     {
         FlatFrame frame (0.7f, 13.0f);
-        const auto out = frame.runMono (input, blockSize);
-
-        if (reference.empty())
-        {
-            reference = out;
-            continue;
-        }
-
-        for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_NEAR (out[i], reference[i], 1.0e-6f) << "block size " << blockSize << ", sample " << i;
-    }
+        return frame.runMono (input, blockSize);
+    });
 }
 
 // The tone settings glide in the engine, sample by sample, so a move sounds
@@ -108,25 +124,15 @@ TEST (Engine, AToneMoveGlidesAlikeInEveryHostBlockSize)
 {
     const auto before = noise (4096, 5);
     const auto after = noise (24000, 6);
-    std::vector<float> reference;
 
-    for (int blockSize : { 64, 512, 4096 })
+    expectAlikeInEveryBlockSize ({ 64, 512, 4096 }, [&] (int blockSize)
     {
         FlatFrame frame (1.0f, 0.0f);
         frame.runMono (before, blockSize);
         frame.set ("tilt", 0.9f);
         frame.set ("highCut", 2000.0f);
-        const auto out = frame.runMono (after, blockSize);
-
-        if (reference.empty())
-        {
-            reference = out;
-            continue;
-        }
-
-        for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_NEAR (out[i], reference[i], 1.0e-6f) << "block size " << blockSize << ", sample " << i;
-    }
+        return frame.runMono (after, blockSize);
+    });
 }
 
 TEST (Engine, BlocksLongerThanPreparedAreProcessedInPieces)
