@@ -134,19 +134,6 @@ private:
         return output;
     }
 
-    /** Lanes 0 and 1 of `a`, 2 and 3 of `b`. */
-    static SimdFloat4 lanes01From (SimdFloat4 a, SimdFloat4 b) noexcept
-    {
-       #if LUMO_SIMD_SSE2
-        return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)) };
-       #endif
-        float x[4], y[4];
-        a.store (x);
-        b.store (y);
-        const float r[4] { x[0], x[1], y[2], y[3] };
-        return SimdFloat4::load (r);
-    }
-
     static constexpr size_t runLength = 64;
     static constexpr size_t maxSections = 16; // the design has far fewer
 

@@ -177,6 +177,20 @@ inline SimdFloat4 interleaveHigh (SimdFloat4 a, SimdFloat4 b) noexcept
    #endif
 }
 
+/** Lanes 0 and 1 of `a`, then lanes 2 and 3 of `b`. */
+inline SimdFloat4 lanes01From (SimdFloat4 a, SimdFloat4 b) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)) };
+   #else
+    float x[4], y[4];
+    a.store (x);
+    b.store (y);
+    const float r[4] { x[0], x[1], y[2], y[3] };
+    return SimdFloat4::load (r);
+   #endif
+}
+
 /** b0, a3, a2, a1: lane 0 of `b`, then `a`'s upper lanes backwards (a run read in reverse across two registers). */
 inline SimdFloat4 firstThenReversed (SimdFloat4 b, SimdFloat4 a) noexcept
 {
