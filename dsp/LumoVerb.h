@@ -34,10 +34,10 @@
     a sample that is not zero arrives.
 
     Settings arrive through the typed setters, on the audio thread (the
-    processor polls its parameters once per block and calls them). After every
-    preparation and algorithm switch the engine asks for all of them again
-    through the function given to `setSettingsRefresh`, since much of what they
-    set depends on the sample rate and on the algorithm.
+    processor polls its parameters once per block and calls them). The engine
+    keeps what each setter was given last and applies it again after every
+    preparation and algorithm switch, since much of what they set depends on
+    the sample rate and on the algorithm.
 */
 template <typename SampleType>
 class LumoVerb
@@ -84,8 +84,8 @@ public:
         mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
     }
 
-    /** Sizes every stage. The first call selects the default algorithm and
-        asks for every setting (see `setSettingsRefresh`). */
+    /** Sizes every stage and applies every setting given so far again. The
+        first call selects the default algorithm. */
     void prepare (const juce::dsp::ProcessSpec& newSpec)
     {
         prepareStages (newSpec);
@@ -225,20 +225,22 @@ public:
     /** True once the active algorithm has everything it needs to sound as set. */
     bool isReadyToRender() const { return algorithms[activeAlgorithm]->isReady(); }
 
-    /** Called after every preparation and algorithm switch; it must hand every
-        setting to the setters again. Set it before the first preparation. */
-    void setSettingsRefresh (std::function<void()> refresh) { settingsRefresh = std::move (refresh); }
-
     //==============================================================================
     // Settings of the frame around the algorithms.
 
     /** Pre-delay in milliseconds; a new time glides over `preDelayGlideSeconds`. */
-    void setPreDelay (float milliseconds) { if (isUsable (milliseconds)) preDelayMs.setTargetValue ((double) milliseconds); }
+    void setPreDelay (float milliseconds)
+    {
+        if (! keep (given.preDelay, milliseconds))
+            return;
+
+        preDelayMs.setTargetValue ((double) milliseconds);
+    }
 
     /** Share of the wet signal, 0..1 (sine/cosine law). */
     void setMix (float proportion)
     {
-        if (! isUsable (proportion))
+        if (! keep (given.mix, proportion))
             return;
 
         mixProportion = juce::jlimit (0.0f, 1.0f, proportion);
@@ -246,15 +248,15 @@ public:
     }
 
     /** Corner of the wet path's first-order high cut (low-pass), in hertz. */
-    void setHighCut (float hz) { if (isUsable (hz)) highCutHz.setTargetValue (cutoffFrequency (hz)); }
+    void setHighCut (float hz) { if (keep (given.highCut, hz)) highCutHz.setTargetValue (cutoffFrequency (hz)); }
 
     /** Corner of the wet path's first-order low cut (high-pass), in hertz. */
-    void setLowCut (float hz) { if (isUsable (hz)) lowCutHz.setTargetValue (cutoffFrequency (hz)); }
+    void setLowCut (float hz) { if (keep (given.lowCut, hz)) lowCutHz.setTargetValue (cutoffFrequency (hz)); }
 
     /** Tilt, 0..1; the centre means each algorithm's own neutral tilt. */
     void setTilt (float v)
     {
-        if (! isUsable (v))
+        if (! keep (given.tilt, v))
             return;
 
         const auto neutral = tiltDefaults[reverbAlgorithm::indexOf (selectedAlgorithm)];
@@ -264,7 +266,7 @@ public:
     /** How deep the wet signal ducks under the dry input, 0..1. */
     void setDuckingAmount (float v)
     {
-        if (! isUsable (v))
+        if (! keep (given.duckingAmount, v))
             return;
 
         ducker.setThreshold ((1.0f - v) * -80.0f);
@@ -274,7 +276,7 @@ public:
     /** How fast the ducking follows, 0..1 (1 is fastest). */
     void setDuckingSpeed (float v)
     {
-        if (! isUsable (v))
+        if (! keep (given.duckingSpeed, v))
             return;
 
         const auto s = (1.0f - v) * 0.9f + 0.1f;
@@ -286,18 +288,18 @@ public:
     // Settings of the algorithms. Every algorithm keeps them (an inactive one
     // needs them when it is switched to), except one fading out after a switch.
 
-    void setDecay (float v)             { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setDecay (v); }); }
-    void setSize (float v)              { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setSize (v); }); }
-    void setDiffusion (float v)         { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setDiffusion (v); }); }
-    void setModulationRate (float v)    { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setModulationRate (v); }); }
-    void setModulationWidth (float v)   { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setModulationWidth (v); }); }
-    void setDampingIntensity (float v)  { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setDampingIntensity (v); }); }
-    void setCharacter (float v)         { if (isUsable (v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setCharacter (v); }); }
+    void setDecay (float v)             { if (keep (given.decay, v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setDecay (v); }); }
+    void setSize (float v)              { if (keep (given.size, v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setSize (v); }); }
+    void setDiffusion (float v)         { if (keep (given.diffusion, v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setDiffusion (v); }); }
+    void setModulationRate (float v)    { if (keep (given.modulationRate, v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setModulationRate (v); }); }
+    void setModulationWidth (float v)   { if (keep (given.modulationWidth, v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setModulationWidth (v); }); }
+    void setDampingIntensity (float v)  { if (keep (given.dampingIntensity, v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setDampingIntensity (v); }); }
+    void setCharacter (float v)         { if (keep (given.character, v)) forListeningAlgorithms ([v] (Algorithm& a) { a.setCharacter (v); }); }
 
     /** Damping corner, in hertz, of one algorithm: each has its own. */
     void setDampingFrequency (ReverbAlgorithm algorithm, float hz)
     {
-        if (! isUsable (hz))
+        if (! keep (given.damping[reverbAlgorithm::indexOf (algorithm)], hz))
             return;
 
         if (auto* a = listeningAlgorithm (algorithm))
@@ -307,7 +309,7 @@ public:
     /** Early-reflection damping corner, in hertz, of an algorithm that has one of its own. */
     void setEarlyDampingFrequency (ReverbAlgorithm algorithm, float hz)
     {
-        if (! isUsable (hz))
+        if (! keep (given.earlyDamping[reverbAlgorithm::indexOf (algorithm)], hz))
             return;
 
         if (auto* a = listeningAlgorithm (algorithm))
@@ -326,6 +328,36 @@ private:
     // keeps the setting it has rather than carry a NaN into its filters and
     // delay lengths, where it would silence the output for good.
     static bool isUsable (float value) noexcept { return std::isfinite (value); }
+
+    /** Keeps a usable value as the setting's latest. True when the setter goes
+        on to apply it: not before the first preparation, which applies every
+        value kept so far to stages that know their sample rate. */
+    bool keep (float& setting, float value) noexcept
+    {
+        if (! isUsable (value))
+            return false;
+
+        setting = value;
+        return initialised;
+    }
+
+    /** What each setter was given last; NaN for a setting never given. */
+    struct GivenSettings
+    {
+        static constexpr float none = std::numeric_limits<float>::quiet_NaN();
+
+        float mix = none, preDelay = none, decay = none, highCut = none, lowCut = none, tilt = none,
+              duckingAmount = none, duckingSpeed = none, modulationRate = none, modulationWidth = none,
+              size = none, diffusion = none, character = none, dampingIntensity = none;
+        std::array<float, numAlgorithms> damping = noneForEach(), earlyDamping = noneForEach(); // by ReverbAlgorithm
+
+        static std::array<float, numAlgorithms> noneForEach() noexcept
+        {
+            std::array<float, numAlgorithms> values;
+            values.fill (none);
+            return values;
+        }
+    };
 
     /** The algorithm of a value of the `algorithm` choice (its nearest); says
         so on standard output if the value lies beyond the last. */
@@ -374,11 +406,34 @@ private:
         snapToneStage();
     }
 
-    /** Every setting but the algorithm choice gets its present value. */
+    /** Every setting given so far, again, in the order of the host's parameter list
+        (the damping corners algorithm by algorithm). */
     void forwardCurrentValues()
     {
-        if (settingsRefresh != nullptr)
-            settingsRefresh();
+        const auto again = [] (float value, auto&& set) { if (isUsable (value)) set (value); };
+
+        again (given.mix,             [this] (float v) { setMix (v); });
+        again (given.preDelay,        [this] (float v) { setPreDelay (v); });
+        again (given.decay,           [this] (float v) { setDecay (v); });
+        again (given.highCut,         [this] (float v) { setHighCut (v); });
+        again (given.lowCut,          [this] (float v) { setLowCut (v); });
+        again (given.tilt,            [this] (float v) { setTilt (v); });
+        again (given.duckingAmount,   [this] (float v) { setDuckingAmount (v); });
+        again (given.duckingSpeed,    [this] (float v) { setDuckingSpeed (v); });
+        again (given.modulationRate,  [this] (float v) { setModulationRate (v); });
+        again (given.modulationWidth, [this] (float v) { setModulationWidth (v); });
+        again (given.size,            [this] (float v) { setSize (v); });
+        again (given.diffusion,       [this] (float v) { setDiffusion (v); });
+
+        for (const auto algorithm : reverbAlgorithm::all)
+        {
+            const auto index = reverbAlgorithm::indexOf (algorithm);
+            again (given.earlyDamping[index], [this, algorithm] (float v) { setEarlyDampingFrequency (algorithm, v); });
+            again (given.damping[index],      [this, algorithm] (float v) { setDampingFrequency (algorithm, v); });
+        }
+
+        again (given.character,        [this] (float v) { setCharacter (v); });
+        again (given.dampingIntensity, [this] (float v) { setDampingIntensity (v); });
     }
 
     /** The tone and ducking stages take their present settings at once. */
@@ -772,7 +827,7 @@ private:
     int currentBlockStart = 0;
     size_t positionInBlock = 0;
 
-    std::function<void()> settingsRefresh;
+    GivenSettings given;
     std::array<FractionalDelay<SampleType>, 2> preDelay;
     bool initialised = false;
     ReverbAlgorithm defaultAlgorithm = ReverbAlgorithm::hall;

@@ -12,11 +12,9 @@
 /** Where the parameters meet the engine: the one place that knows which
     parameter ID drives which setter.
 
-    It makes the parameter set of an edition (the algorithm choice first, so
-    that it leads the host's list), routes every ID to the engine's typed
-    setter, and hands the engine every value again whenever the engine asks
-    (after a preparation or an algorithm switch). The processor polls it once
-    per audio block.
+    It makes the parameter set of an edition and routes every ID to the
+    engine's typed setter, both from the parameter table. The processor prepares the
+    engine through it and polls it once per audio block.
 */
 class EngineParameterRoutes
 {
@@ -35,8 +33,10 @@ public:
     /** Routes every parameter to `engine`, which must outlive these routes' use. */
     void connect (Engine& engine);
 
-    /** Glide lengths that depend on the rate; call before the engine's preparation. */
-    void prepare (double sampleRate);
+    /** Prepares the engine, with the glide lengths of the rate, and hands it
+        every value at once (what a host set while no audio ran, a restored
+        state, applies without a glide). */
+    void prepare (Engine& engine, const juce::dsp::ProcessSpec& spec);
 
     /** Calls the setters of every parameter whose value changed (audio thread). */
     void poll() { handler->pollUpdates(); }
@@ -47,6 +47,5 @@ public:
     LumoVerbParameterHandler& getHandler() noexcept { return *handler; }
 
 private:
-    const Edition& edition;
     std::shared_ptr<LumoVerbParameterHandler> handler;
 };

@@ -1,5 +1,6 @@
 #include "LumoVerbParameterHandler.h"
 #include "Diagnostics.h"
+#include "FiniteChoiceParameter.h"
 #include "presets/NumberParsing.h"
 #include "TextFormatting.h"
 
@@ -62,68 +63,77 @@ namespace
 
 LumoVerbParameterHandler::LumoVerbParameterHandler (juce::AudioProcessor& owner, const Edition& e)
     : ParameterHandler (owner),
-      plateDampingSmoother (std::make_shared<Smoother>()),
-      modulationWidthSmoother (std::make_shared<Smoother>()),
       edition (e)
 {
 }
 
 void LumoVerbParameterHandler::initiate()
 {
-    using Range = juce::NormalisableRange<float>;
-
-    // ID, update functions, range (skew through the centre), default, smoother,
-    // value text, text reading, unit (empty where the text carries its own).
-
-    auto percentToText = [] (float x, int) { return percentText (x); };
-    auto percentFromText = [] (const juce::String& t) { return percentParse (t); };
-
-    addFloatParam ("mix", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.333f, nullptr, percentToText, percentFromText, " %");
-    addFloatParam ("predelayMs", {}, Range (0.0f, 250.0f, 1.0f, 0.4389476f), 20.0f, nullptr, {}, {}, " ms");
-    addFloatParam ("decay", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr,
-                   [this] (float x, int) { return decayText (x); },
-                   [this] (const juce::String& t) { return decayParse (t); });
-    addFloatParam ("highCut", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 10000.0f, nullptr, {}, {}, " Hz");
-    addFloatParam ("lowCut", {}, Range (20.0f, 2000.0f, 10.0f, 0.4891425f), 20.0f, nullptr, {}, {}, " Hz");
-    addFloatParam ("tilt", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr,
-                   [] (float x, int) { return tiltText (x); },
-                   [] (const juce::String& t) { return tiltParse (t); });
-    addFloatParam ("duckingAmount", {}, Range (0.1f, 1.0f, 0.001f, 1.0f), 1.0f, nullptr, percentToText, percentFromText, " %");
-    addFloatParam ("duckingSpeed", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText, " %");
-    addFloatParam ("modulationFrequency", {}, Range (0.0f, 8.0f, 0.01f, 1.0f / 3.0f), 0.5f, nullptr,
-                   [] (float x, int) { return rateText (x); },
-                   [] (const juce::String& t) { return rateParse (t); }, " Hz");
-    addFloatParam ("modulationWidth", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.33f, modulationWidthSmoother, percentToText, percentFromText, " %");
-    addFloatParam ("size", {}, Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f, nullptr,
-                   [this] (float x, int) { return sizeText (x); },
-                   [this] (const juce::String& t) { return sizeParse (t); }, " m");
-    addFloatParam ("diffusion", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText, " %");
-
-    if (! edition.plateOnly)
+    for (const auto& definition : parameterTable())
     {
-        addFloatParam ("dampingFreq_hall", {}, Range (20.0f, 22000.0f, 10.0f, 0.4056218f), 4000.0f, nullptr, {}, {}, " Hz");
-        addFloatParam ("dampingFreq_room_er", {}, Range (20.0f, 22000.0f, 10.0f, 0.9986885f), 11000.0f, nullptr, {}, {}, " Hz");
-        addFloatParam ("dampingFreq_room_tl", {}, Range (20.0f, 22000.0f, 10.0f, 0.4668592f), 5000.0f, nullptr, {}, {}, " Hz");
-        addFloatParam ("dampingFreq_ambience", {}, Range (20.0f, 22000.0f, 10.0f, 0.8779018f), 10000.0f, nullptr, {}, {}, " Hz");
-    }
+        if (edition.plateOnly && ! definition.inPlateEdition)
+            continue;
 
-    addFloatParam ("dampingFreq_plate", {}, Range (20.0f, 11000.0f, 10.0f, 0.5314926f), 3000.0f, plateDampingSmoother, {}, {}, " Hz");
-    addFloatParam ("character", {}, Range (0.0f, 1.0f, 0.01f, 1.0f), 0.5f, nullptr,
-                   [] (float x, int) { return characterText (x); },
-                   [] (const juce::String& t) { return characterParse (t); });
-    addFloatParam ("dampingIntensity", {}, Range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f, nullptr, percentToText, percentFromText, " %");
+        if (definition.kind == ParameterDefinition::Kind::algorithmChoice)
+        {
+            juce::StringArray choices;
+
+            for (const auto algorithm : reverbAlgorithm::all)
+                choices.add (AlgorithmFacts::of (algorithm).choiceName);
+
+            addParameter (std::make_unique<FiniteChoiceParameter> (juce::ParameterID { definition.id, 1 },
+                                                                 definition.id,
+                                                                 choices,
+                                                                 (int) definition.defaultValue,
+                                                                 juce::AudioParameterChoiceAttributes().withLabel ("selected")),
+                          {});
+            continue;
+        }
+
+        std::shared_ptr<Smoother> smoother;
+
+        if (definition.glideSeconds > 0.0)
+        {
+            smoother = std::make_shared<Smoother>();
+            glides.push_back ({ definition.id, definition.glideSeconds, smoother });
+        }
+
+        auto [toText, fromText] = textFunctions (definition.text);
+        addFloatParam (definition.id, {}, definition.range(), definition.defaultValue, std::move (smoother),
+                       std::move (toText), std::move (fromText), definition.unit);
+    }
 
     createTree();
 }
 
-void LumoVerbParameterHandler::snapSmoothersToCurrentValues()
+std::pair<ParameterHandler::ValueToText, ParameterHandler::TextToValue> LumoVerbParameterHandler::textFunctions (ParameterDefinition::Text text)
 {
-    const std::pair<Smoother*, const char*> pairs[] = { { plateDampingSmoother.get(), "dampingFreq_plate" },
-                                                        { modulationWidthSmoother.get(), "modulationWidth" } };
+    using Text = ParameterDefinition::Text;
 
-    for (const auto& [smoother, id] : pairs)
-        if (hasParameter (id))
-            smoother->setCurrentAndTargetValue (getRawValue (id));
+    switch (text)
+    {
+        case Text::percent:   return { [] (float x, int) { return percentText (x); },   [] (const juce::String& t) { return percentParse (t); } };
+        case Text::tilt:      return { [] (float x, int) { return tiltText (x); },      [] (const juce::String& t) { return tiltParse (t); } };
+        case Text::character: return { [] (float x, int) { return characterText (x); }, [] (const juce::String& t) { return characterParse (t); } };
+        case Text::rate:      return { [] (float x, int) { return rateText (x); },      [] (const juce::String& t) { return rateParse (t); } };
+        case Text::decay:     return { [this] (float x, int) { return decayText (x); }, [this] (const juce::String& t) { return decayParse (t); } };
+        case Text::size:      return { [this] (float x, int) { return sizeText (x); },  [this] (const juce::String& t) { return sizeParse (t); } };
+        case Text::plain:     break;
+    }
+
+    return {}; // the framework's number text, read by the registry's number reader
+}
+
+void LumoVerbParameterHandler::prepareGlides (double sampleRate)
+{
+    for (const auto& glide : glides)
+        glide.smoother->reset ((int) std::floor (sampleRate * glide.seconds));
+}
+
+void LumoVerbParameterHandler::snapGlidesToCurrentValues()
+{
+    for (const auto& glide : glides)
+        glide.smoother->setCurrentAndTargetValue (getRawValue (glide.id));
 }
 
 ReverbAlgorithm LumoVerbParameterHandler::currentAlgorithm() const

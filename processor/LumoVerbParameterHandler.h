@@ -3,20 +3,19 @@
 #include "Edition.h"
 #include "ParameterHandler.h"
 #include "AlgorithmFacts.h"
+#include "ParameterTable.h"
 
-/** The plug-in's parameter set: the float parameters with their ranges, skews,
-    defaults, smoothers and texts, and the per-algorithm range values that the
-    decay and size texts read.
-
-    The `algorithm` choice is made by EngineParameterRoutes before `initiate`,
-    so that it comes first in the host's list.
+/** The plug-in's parameter set, made from the parameter table: the host
+    parameters of an edition with their texts (the decay and size texts read
+    the present algorithm's range record) and the glides of the parameters that
+    glide.
 */
 class LumoVerbParameterHandler : public ParameterHandler
 {
 public:
     LumoVerbParameterHandler (juce::AudioProcessor& processor, const Edition& edition = Edition::full());
 
-    /** Registers the float parameters of the edition and builds the tree. */
+    /** Makes the edition's parameters from the table, in its order, and builds the tree. */
     void initiate();
 
     /** Reads the leading number of a text, ignoring what follows ("12.5 ms" is 12.5).
@@ -38,10 +37,14 @@ public:
     juce::String sizeText (float x) const;
     float sizeParse (const juce::String& text) const;
 
-    /** Puts each smoother at its parameter's present value, so that the next
-        poll does not sweep from an old value (a muffled start, a high cut
-        sweeping up from a few hertz). */
-    void snapSmoothersToCurrentValues();
+    /** Sets the length of each glide for a sample rate: as many steps as its
+        seconds hold samples, one step per poll. */
+    void prepareGlides (double sampleRate);
+
+    /** Puts each glide at its parameter's present value, so that the next
+        poll does not sweep from an old value (a muffled start, a damping
+        corner sweeping up from a few hertz). */
+    void snapGlidesToCurrentValues();
 
     /** The algorithm whose range record the texts use right now. */
     ReverbAlgorithm currentAlgorithm() const;
@@ -50,11 +53,18 @@ public:
         text shows, and reads, the rate they really run at, in hertz. */
     static constexpr float modulationRateFactor = 4.0f;
 
-    std::shared_ptr<Smoother> plateDampingSmoother;
-    std::shared_ptr<Smoother> modulationWidthSmoother;
-
 private:
+    struct Glide
+    {
+        std::string id;
+        double seconds;
+        std::shared_ptr<Smoother> smoother;
+    };
+
     const AlgorithmRanges& currentRanges() const;
+    std::pair<ValueToText, TextToValue> textFunctions (ParameterDefinition::Text text);
+
+    std::vector<Glide> glides;
 
     const Edition& edition;
 };

@@ -92,8 +92,7 @@ const juce::String LumoVerbAudioProcessor::getName() const
 void LumoVerbAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const auto numChannels = (juce::uint32) juce::jlimit (1, 2, getTotalNumInputChannels());
-    parameters.prepare (sampleRate);
-    engine.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), numChannels });
+    parameters.prepare (engine, { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock), numChannels });
 
     const auto rampSteps = (int) std::floor (sampleRate * 0.25);
 

@@ -107,3 +107,86 @@ TEST (EngineParameterRoutes, CharacterReachesThePlateThroughThePoll)
         EXPECT_GT (difference, 0.1 * energy (vintage, 0, vintage.size())) << edition->name;
     }
 }
+
+TEST (EngineParameterRoutes, TheEngineKeepsItsSettingsThroughANewPreparationAndASwitch)
+{
+    // Much of what the setters set depends on the rate and the algorithm; the
+    // engine applies what it was given again itself, with no parameter set
+    // around it to ask. Each rendering must match an engine given the same
+    // settings after that preparation or switch.
+    std::array<AlgorithmRanges, LumoVerb<float>::numAlgorithms> ranges;
+
+    for (const auto algorithm : reverbAlgorithm::all)
+        ranges[reverbAlgorithm::indexOf (algorithm)] = AlgorithmFacts::of (algorithm).ranges;
+
+    const auto give = [] (LumoVerb<float>& engine)
+    {
+        engine.setMix (1.0f);
+        engine.setPreDelay (12.0f);
+        engine.setHighCut (3000.0f);
+        engine.setLowCut (200.0f);
+        engine.setTilt (0.3f);
+        engine.setDecay (0.8f);
+        engine.setSize (0.2f);
+        engine.setDiffusion (0.9f);
+        engine.setModulationWidth (0.0f);
+        engine.setDampingIntensity (0.9f);
+
+        for (const auto algorithm : reverbAlgorithm::all)
+        {
+            engine.setDampingFrequency (algorithm, 1500.0f);
+            engine.setEarlyDampingFrequency (algorithm, 2500.0f);
+        }
+    };
+
+    const auto render = [] (LumoVerb<float>& engine)
+    {
+        constexpr size_t length = 24000, block = 256;
+        auto x = lumo::test::impulse ((int) length);
+
+        for (size_t start = 0; start < length; start += block)
+        {
+            float* channel = x.data() + start;
+            engine.process (juce::dsp::AudioBlock<float> (&channel, 1, std::min (block, length - start)));
+        }
+
+        return x;
+    };
+
+    struct Case { const char* what; double firstRate; float algorithm; };
+    const Case cases[] = { { "a new rate", 44100.0, 0.0f }, { "a switch to the Room", 96000.0, 1.0f } };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> kept, givenAfter;
+
+        {
+            const RandomSource::ScopedFixedSeed seed (7);
+            LumoVerb<float> engine (false, ranges, 250.0f);
+            engine.prepare ({ c.firstRate, 256, 1 });
+            give (engine);
+            engine.prepare ({ 96000.0, 256, 1 });
+            engine.setAlgorithm (c.algorithm);
+            kept = render (engine);
+        }
+
+        {
+            const RandomSource::ScopedFixedSeed seed (7);
+            LumoVerb<float> engine (false, ranges, 250.0f);
+            engine.prepare ({ c.firstRate, 256, 1 });
+            engine.prepare ({ 96000.0, 256, 1 });
+            engine.setAlgorithm (c.algorithm);
+            give (engine);
+            givenAfter = render (engine);
+        }
+
+        ASSERT_GT (lumo::test::peak (givenAfter, 0, givenAfter.size()), 1.0e-3f) << c.what;
+
+        float difference = 0.0f;
+
+        for (size_t i = 0; i < kept.size(); ++i)
+            difference = std::max (difference, std::abs (kept[i] - givenAfter[i]));
+
+        EXPECT_LE (difference, 1.0e-6f) << c.what;
+    }
+}

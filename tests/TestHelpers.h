@@ -58,8 +58,7 @@ namespace lumo::test
 
         void prepare (double sampleRate, int maxBlock, int channels)
         {
-            routes.prepare (sampleRate);
-            engine.prepare ({ sampleRate, (juce::uint32) maxBlock, (juce::uint32) channels });
+            routes.prepare (engine, { sampleRate, (juce::uint32) maxBlock, (juce::uint32) channels });
         }
 
         /** Runs a whole signal through the engine in host blocks of `blockSize`,
