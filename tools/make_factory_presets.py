@@ -25,26 +25,23 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-DAMPING_IDS = {"hall": ["dampingFreq_hall"], "room": ["dampingFreq_room_er", "dampingFreq_room_tl"],
-               "plate": ["dampingFreq_plate"], "air": ["dampingFreq_ambience"]}
-
-
 def preset(category, name, algorithm, decay, **settings):
     return dict(category=category, name=name, algorithm=algorithm, decay=decay, settings=settings)
 
 
-# Values in the plug-in's own units: mix, tilt, size, diffusion, character,
-# dampingIntensity, modulationWidth and ducking 0..1; times in ms; frequencies in Hz.
+# Values in the plug-in's own units, by parameter ID: mix, tilt, size, diffusion,
+# character, dampingIntensity, modulationWidth and ducking 0..1; times in ms;
+# frequencies (each algorithm's damping corner by its own ID) in Hz.
 FULL = [
     # Vocals
-    preset("Vocals", "Vocal Plate", "plate", 1.8, mix=0.22, predelayMs=40, size=0.45, highCut=9000, lowCut=180, tilt=0.55, damping=5000, character=0.55),
-    preset("Vocals", "Vocal Hall", "hall", 2.4, mix=0.2, predelayMs=60, size=0.55, highCut=8000, lowCut=200, damping=5000),
+    preset("Vocals", "Vocal Plate", "plate", 1.8, mix=0.22, predelayMs=40, size=0.45, highCut=9000, lowCut=180, tilt=0.55, dampingFreq_plate=5000, character=0.55),
+    preset("Vocals", "Vocal Hall", "hall", 2.4, mix=0.2, predelayMs=60, size=0.55, highCut=8000, lowCut=200, dampingFreq_hall=5000),
     preset("Vocals", "Ducked Lead Vocal", "hall", 3.0, mix=0.3, predelayMs=80, lowCut=250, highCut=8500, duckingAmount=0.55, duckingSpeed=0.6),
     preset("Vocals", "Intimate Vocal Room", "room", 0.8, mix=0.18, predelayMs=15, size=0.35, lowCut=150, highCut=9000),
     preset("Vocals", "Ballad Vocal Air", "air", 0.6, mix=0.25, predelayMs=25, size=0.6, lowCut=160),
     # Drums
     preset("Drums", "Snare Plate", "plate", 1.4, mix=0.25, predelayMs=10, lowCut=250, highCut=10000, character=0.7),
-    preset("Drums", "Drum Room", "room", 0.7, mix=0.3, predelayMs=5, size=0.4, diffusion=0.7, damping=(9000, 6000)),
+    preset("Drums", "Drum Room", "room", 0.7, mix=0.3, predelayMs=5, size=0.4, diffusion=0.7, dampingFreq_room_er=9000, dampingFreq_room_tl=6000),
     preset("Drums", "Big Tom Hall", "hall", 2.2, mix=0.22, predelayMs=20, size=0.6, lowCut=120),
     preset("Drums", "Tight Kit Ambience", "air", 0.25, mix=0.3, predelayMs=0, size=0.3, diffusion=0.8),
     preset("Drums", "Ducked Drum Bus Room", "room", 1.2, mix=0.3, predelayMs=8, size=0.5, duckingAmount=0.6, duckingSpeed=0.8),
@@ -62,18 +59,18 @@ FULL = [
     preset("Pads and Ambient", "Endless Pad", "hall", math.inf, mix=0.5, predelayMs=30, lowCut=100, highCut=7000, modulationWidth=0.6),
     preset("Pads and Ambient", "Slow Cloud", "hall", 12.0, mix=0.45, predelayMs=100, size=0.9, diffusion=0.8, modulationWidth=0.5, modulationFrequency=0.3),
     preset("Pads and Ambient", "Frozen Plate", "plate", math.inf, mix=0.45, predelayMs=0, character=0.3),
-    preset("Pads and Ambient", "Dark Drone Hall", "hall", 20.0, mix=0.5, predelayMs=50, tilt=0.25, highCut=4000, damping=2000),
+    preset("Pads and Ambient", "Dark Drone Hall", "hall", 20.0, mix=0.5, predelayMs=50, tilt=0.25, highCut=4000, dampingFreq_hall=2000),
     preset("Pads and Ambient", "Shimmering Strings Hall", "hall", 4.5, mix=0.3, predelayMs=40, tilt=0.6, modulationWidth=0.45),
     # Rooms
     preset("Rooms", "Small Studio Room", "room", 0.5, mix=0.25, predelayMs=3, size=0.2),
     preset("Rooms", "Live Room", "room", 1.2, mix=0.28, predelayMs=10, size=0.6),
-    preset("Rooms", "Wooden Chamber", "room", 1.8, mix=0.3, predelayMs=12, size=0.85, damping=(8000, 3500)),
+    preset("Rooms", "Wooden Chamber", "room", 1.8, mix=0.3, predelayMs=12, size=0.85, dampingFreq_room_er=8000, dampingFreq_room_tl=3500),
     preset("Rooms", "Tight Booth", "air", 0.22, mix=0.3, predelayMs=0, size=0.1),
     # Halls
     preset("Halls", "Concert Hall", "hall", 2.8, mix=0.3, predelayMs=30, size=0.7),
     preset("Halls", "Cathedral", "hall", 8.0, mix=0.35, predelayMs=60, size=1.0, diffusion=0.85),
-    preset("Halls", "Dark Hall", "hall", 3.5, mix=0.3, predelayMs=35, tilt=0.3, damping=2500),
-    preset("Halls", "Bright Hall", "hall", 2.2, mix=0.28, predelayMs=25, tilt=0.7, damping=9000),
+    preset("Halls", "Dark Hall", "hall", 3.5, mix=0.3, predelayMs=35, tilt=0.3, dampingFreq_hall=2500),
+    preset("Halls", "Bright Hall", "hall", 2.2, mix=0.28, predelayMs=25, tilt=0.7, dampingFreq_hall=9000),
     # Plates
     preset("Plates", "Classic Plate", "plate", 2.5, mix=0.3, predelayMs=20, character=0.5),
     preset("Plates", "Vintage Plate", "plate", 3.0, mix=0.3, predelayMs=15, character=0.9, tilt=0.45),
@@ -86,7 +83,7 @@ FULL = [
 ]
 
 PLATE = [
-    preset("Vocals", "Vocal Plate", "plate", 1.8, mix=0.22, predelayMs=40, size=0.45, highCut=9000, lowCut=180, tilt=0.55, damping=5000, character=0.55),
+    preset("Vocals", "Vocal Plate", "plate", 1.8, mix=0.22, predelayMs=40, size=0.45, highCut=9000, lowCut=180, tilt=0.55, dampingFreq_plate=5000, character=0.55),
     preset("Vocals", "Ducked Vocal Plate", "plate", 2.6, mix=0.3, predelayMs=60, lowCut=220, duckingAmount=0.55, duckingSpeed=0.6),
     preset("Vocals", "Close Vocal Plate", "plate", 1.0, mix=0.18, predelayMs=20, size=0.2, lowCut=200),
     preset("Drums", "Snare Plate", "plate", 1.4, mix=0.25, predelayMs=10, lowCut=250, highCut=10000, character=0.7),
@@ -96,7 +93,7 @@ PLATE = [
     preset("Keys", "Electric Piano Plate", "plate", 2.2, mix=0.28, predelayMs=20, modulationWidth=0.5, modulationFrequency=0.8),
     preset("Keys", "Piano Plate", "plate", 2.8, mix=0.25, predelayMs=25, size=0.7, lowCut=60),
     preset("Pads and Ambient", "Frozen Plate", "plate", math.inf, mix=0.45, predelayMs=0, character=0.3),
-    preset("Pads and Ambient", "Long Dark Plate", "plate", 9.0, mix=0.45, predelayMs=50, tilt=0.3, highCut=5000, damping=1800),
+    preset("Pads and Ambient", "Long Dark Plate", "plate", 9.0, mix=0.45, predelayMs=50, tilt=0.3, highCut=5000, dampingFreq_plate=1800),
     preset("Plates", "Classic Plate", "plate", 2.5, mix=0.3, predelayMs=20, character=0.5),
     preset("Plates", "Vintage Plate", "plate", 3.0, mix=0.3, predelayMs=15, character=0.9, tilt=0.45),
     preset("Plates", "Digital Plate", "plate", 1.8, mix=0.28, predelayMs=10, character=0.1, tilt=0.6),
@@ -109,11 +106,7 @@ def renderer_arguments(p, plate_edition):
     args = ["--edition", "plate"] if plate_edition else ["--algorithm", p["algorithm"]]
     args += ["--set", "decay=inf" if p["decay"] == math.inf else "decay=%g sec" % p["decay"]]
     for key, value in p["settings"].items():
-        if key == "damping":
-            for pid, v in zip(DAMPING_IDS[p["algorithm"]], value if isinstance(value, tuple) else (value,)):
-                args += ["--set-value", "%s=%s" % (pid, v)]
-        else:
-            args += ["--set-value", "%s=%s" % (key, value)]
+        args += ["--set-value", "%s=%s" % (key, value)]
     return args
 
 
