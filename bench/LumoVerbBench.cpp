@@ -7,6 +7,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "SoundChecks.h"
+#include "ThreadCpuTime.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,13 +21,6 @@
 
 namespace
 {
-    double threadCpuSeconds()
-    {
-        timespec ts {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-        return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
-    }
-
     size_t heapBytesInUse()
     {
         return mallinfo2().uordblks;

@@ -12,6 +12,8 @@
 // seconds of audio per second of CPU time of the processing thread, the
 // median of the rounds.
 
+#include "ThreadCpuTime.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
@@ -28,13 +30,6 @@
 
 namespace
 {
-    double threadCpuSeconds()
-    {
-        timespec ts {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-        return (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
-    }
-
     struct Subject
     {
         juce::String source;                          // bundle path or URI, as given

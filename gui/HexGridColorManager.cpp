@@ -80,16 +80,21 @@ void HexGridColorManager::triggerAlgorithmChange (ReverbAlgorithm algorithm)
 {
     const auto index = reverbAlgorithm::indexOf (algorithm);
 
+    stopWave();
+    targetAlgorithm = algorithm;
+    background->gradientColour = algorithmColors[index].gradient;
+    startTimerHz (timerHz);
+    frontier.insert (tileCells[index]);
+}
+
+void HexGridColorManager::stopWave()
+{
     stopTimer();
     delayTicks = initialDelayTicks;
     visited.clear();
     frontier.clear();
     nextFrontier.clear();
     stepTicks = initialStepTicks;
-    targetAlgorithm = algorithm;
-    background->gradientColour = algorithmColors[index].gradient;
-    startTimerHz (timerHz);
-    frontier.insert (tileCells[index]);
 }
 
 void HexGridColorManager::timerCallback()
@@ -146,12 +151,7 @@ void HexGridColorManager::timerCallback()
     {
         // The wave has covered the grid.
         currentGrid = target;
-        stopTimer();
-        delayTicks = initialDelayTicks;
-        visited.clear();
-        frontier.clear();
-        nextFrontier.clear();
-        stepTicks = initialStepTicks;
+        stopWave();
     }
 
     nextFrontier.clear();

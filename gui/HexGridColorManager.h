@@ -93,6 +93,9 @@ private:
     ColorGrid makeGrid (size_t algorithmIndex);
     void showCurrentGrid();
 
+    /** Stops a wave where it is, ready for the next one to start. */
+    void stopWave();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HexGridColorManager)
 };
 } // namespace lumo

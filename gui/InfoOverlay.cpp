@@ -1,4 +1,5 @@
 #include "InfoOverlay.h"
+#include "OverlayBox.h"
 
 #include "EditorResources.h"
 
@@ -74,14 +75,7 @@ juce::Rectangle<float> InfoOverlay::logoArea() const
 
 void InfoOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (generalColors.backgroundOverlay);
-
-    g.setColour (generalColors.textBoxColor);
-    g.fillRect (infoBox);
-    g.setColour (juce::Colours::black);
-    g.drawRect (infoBox, 1.0f);
-
-    g.setColour (juce::Colours::white);
+    paintOverlayBox (g, infoBox);
     g.setFont (0.45f * 0.1f * infoBox.getWidth());
     g.drawFittedText (infoText(), textArea(), juce::Justification::centredLeft, 3, 0.8f);
 

@@ -1,4 +1,5 @@
 #include "PresetDeletionOverlay.h"
+#include "OverlayBox.h"
 
 PresetDeletionOverlay::PresetDeletionOverlay()
 {
@@ -33,15 +34,7 @@ juce::Rectangle<int> PresetDeletionOverlay::questionArea() const
 
 void PresetDeletionOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (generalColors.backgroundOverlay);
-
-    g.setColour (generalColors.textBoxColor);
-    g.fillRect (textBox);
-
-    g.setColour (juce::Colours::black);
-    g.drawRect (textBox, 1.0f);
-
-    g.setColour (juce::Colours::white);
+    paintOverlayBox (g, textBox);
     g.setFont (0.55f * (0.1f * textBox.getWidth()));
     g.drawFittedText (question(), questionArea(), juce::Justification::centred, 3, 0.8f);
 }

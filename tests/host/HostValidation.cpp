@@ -8,6 +8,8 @@
 
 #include "Lv2PortCheck.h"
 #include "Vst3ParameterInfoCheck.h"
+#include "WindowManagerAtoms.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -1311,38 +1313,6 @@ void checkFirstTailAfterPreparation (const Target& target)
                       names[algorithm] + ": an impulse as the first sample after the preparation decays with T30 "
                           + juce::String (atOnce, 2) + " s, one a second later " + juce::String (later, 2) + " s");
     }
-}
-
-// A bare X server (Xvfb without a window manager) has none of the window
-// manager's atoms, and JUCE's windows set some of them without checking, which
-// the server answers with BadAtom. A desktop always has them; here they are
-// made before the first window opens, on a connection that stays open so that
-// the server keeps them.
-void internWindowManagerAtoms()
-{
-    static void* connection = nullptr;
-
-    if (connection != nullptr)
-        return;
-
-    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-
-    if (x11 == nullptr)
-        return;
-
-    using OpenDisplay = void* (*) (const char*);
-    using InternAtom = unsigned long (*) (void*, const char*, int);
-    auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
-    auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
-
-    if (openDisplay == nullptr || internAtom == nullptr || (connection = openDisplay (nullptr)) == nullptr)
-        return;
-
-    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
-                              "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS",
-                              "_NET_WORKAREA", "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS" })
-        internAtom (connection, name, 0);
 }
 
 bool displayAvailable()
