@@ -7,6 +7,8 @@
 // with JUCE's software renderer, so the output is the same on every machine
 // with the same JUCE; the files are committed and embedded by the build.
 
+#include "tools/PngFile.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
@@ -22,15 +24,8 @@ juce::Font regularFont (float height) { return juce::Font (regularFace).withHeig
 
 bool writePng (const juce::Image& image, const juce::File& file)
 {
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-
-    if (! out.openedOk() || ! png.writeImageToStream (image, out))
-    {
-        std::cerr << "cannot write " << file.getFullPathName() << std::endl;
+    if (! writePngFile (image, file))
         return false;
-    }
 
     std::cout << file.getFileName() << ": " << image.getWidth() << " x " << image.getHeight() << std::endl;
     return true;

@@ -19,6 +19,7 @@
 
 #include "gui/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "tools/PngFile.h"
 
 #include <iostream>
 
@@ -42,15 +43,8 @@ void pumpMessages (int milliseconds)
 
 bool writePng (const juce::Image& image, const juce::File& file)
 {
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-
-    if (! out.openedOk() || ! png.writeImageToStream (image, out))
-    {
-        std::cerr << "cannot write " << file.getFullPathName() << std::endl;
+    if (! writePngFile (image, file))
         return false;
-    }
 
     std::cout << "wrote " << file.getFullPathName() << std::endl;
     return true;
