@@ -19,7 +19,7 @@
 class EngineParameterRoutes
 {
 public:
-    using Engine = LumoVerb<float>;
+    using Engine = LumoVerb;
 
     EngineParameterRoutes (juce::AudioProcessor& processor, const Edition& edition);
 

@@ -15,7 +15,7 @@
     the engine and the glides are all made from this table. */
 struct ParameterDefinition
 {
-    using Engine = LumoVerb<float>;
+    using Engine = LumoVerb;
 
     enum class Kind { number, algorithmChoice };
 

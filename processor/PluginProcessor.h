@@ -60,7 +60,7 @@ public:
     //==============================================================================
     juce::AudioProcessorValueTreeState& getValueTreeState() { return parameters.getHandler().getValueTreeState(); }
     LumoVerbParameterHandler& getParameterHandler() noexcept { return parameters.getHandler(); }
-    LumoVerb<float>& getEngine() noexcept { return engine; }
+    LumoVerb& getEngine() noexcept { return engine; }
     Service::PresetManager& getPresetManager() noexcept { return *presetManager; }
     const Edition& getEdition() const noexcept { return edition; }
 
@@ -86,7 +86,7 @@ private:
 
     const Edition& edition;
     EngineParameterRoutes parameters;
-    LumoVerb<float> engine;
+    LumoVerb engine;
 
     std::array<MeterSmoother, 2> inputLevelDb;
     std::array<MeterSmoother, 2> wetLevelDb;

@@ -253,7 +253,7 @@ TEST (Algorithms, SwitchingStartsTheNewAlgorithmFromSilenceWithItsValues)
         // The old tail fades out over the switch fade instead of being cut, and
         // never reaches the new algorithm; what remains later is the tone
         // stage's own decay, far below hearing.
-        const auto fadeEnd = (size_t) samples (LumoVerb<float>::switchFadeSeconds) + 64;
+        const auto fadeEnd = (size_t) samples (LumoVerb::switchFadeSeconds) + 64;
         EXPECT_GT (peak (afterNoise, 0, fadeEnd), 1.0e-3f) << label << ": the old tail fades out rather than stopping dead";
         EXPECT_LT (peak (afterNoise, (size_t) samples (0.12)), 1.0e-5f) << label << ": the old tail must not reach the new algorithm";
         EXPECT_EQ (peak (afterSilence), 0.0f) << label;

@@ -40,7 +40,7 @@ TEST (EngineParameterRoutes, TheEngineRunsOnItsOwnWithTheSettingsItIsGiven)
     // No parameter set at all: the ranges come as records, the settings
     // through the setters, as a host-free renderer would use it.
     const RandomSource::ScopedFixedSeed seed (3);
-    std::array<AlgorithmRanges, LumoVerb<float>::numAlgorithms> ranges;
+    std::array<AlgorithmRanges, LumoVerb::numAlgorithms> ranges;
 
     for (const auto algorithm : reverbAlgorithm::all)
         ranges[reverbAlgorithm::indexOf (algorithm)] = AlgorithmFacts::of (algorithm).ranges;
@@ -50,7 +50,7 @@ TEST (EngineParameterRoutes, TheEngineRunsOnItsOwnWithTheSettingsItIsGiven)
 
     const auto render = [&] (float decay)
     {
-        LumoVerb<float> engine (false, ranges, 250.0f);
+        LumoVerb engine (false, ranges, 250.0f);
         engine.prepare ({ rate, 512, 1 });
         engine.setMix (1.0f);
         engine.setPreDelay (0.0f);
@@ -114,12 +114,12 @@ TEST (EngineParameterRoutes, TheEngineKeepsItsSettingsThroughANewPreparationAndA
     // engine applies what it was given again itself, with no parameter set
     // around it to ask. Each rendering must match an engine given the same
     // settings after that preparation or switch.
-    std::array<AlgorithmRanges, LumoVerb<float>::numAlgorithms> ranges;
+    std::array<AlgorithmRanges, LumoVerb::numAlgorithms> ranges;
 
     for (const auto algorithm : reverbAlgorithm::all)
         ranges[reverbAlgorithm::indexOf (algorithm)] = AlgorithmFacts::of (algorithm).ranges;
 
-    const auto give = [] (LumoVerb<float>& engine)
+    const auto give = [] (LumoVerb& engine)
     {
         engine.setMix (1.0f);
         engine.setPreDelay (12.0f);
@@ -139,7 +139,7 @@ TEST (EngineParameterRoutes, TheEngineKeepsItsSettingsThroughANewPreparationAndA
         }
     };
 
-    const auto render = [] (LumoVerb<float>& engine)
+    const auto render = [] (LumoVerb& engine)
     {
         constexpr size_t length = 24000, block = 256;
         auto x = lumo::test::impulse ((int) length);
@@ -162,7 +162,7 @@ TEST (EngineParameterRoutes, TheEngineKeepsItsSettingsThroughANewPreparationAndA
 
         {
             const RandomSource::ScopedFixedSeed seed (7);
-            LumoVerb<float> engine (false, ranges, 250.0f);
+            LumoVerb engine (false, ranges, 250.0f);
             engine.prepare ({ c.firstRate, 256, 1 });
             give (engine);
             engine.prepare ({ 96000.0, 256, 1 });
@@ -172,7 +172,7 @@ TEST (EngineParameterRoutes, TheEngineKeepsItsSettingsThroughANewPreparationAndA
 
         {
             const RandomSource::ScopedFixedSeed seed (7);
-            LumoVerb<float> engine (false, ranges, 250.0f);
+            LumoVerb engine (false, ranges, 250.0f);
             engine.prepare ({ c.firstRate, 256, 1 });
             engine.prepare ({ 96000.0, 256, 1 });
             engine.setAlgorithm (c.algorithm);

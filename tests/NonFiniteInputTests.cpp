@@ -231,7 +231,7 @@ TEST (NonFiniteParameterValues, FromTheHostLeaveEveryParameterAndTheSoundAsTheyW
 TEST (NonFiniteParameterValues, AreRefusedByTheEngineSetters)
 {
     const RandomSource::ScopedFixedSeed seed (5);
-    using Engine = LumoVerb<float>;
+    using Engine = LumoVerb;
 
     const std::pair<const char*, std::function<void (Engine&, float)>> setters[] {
         { "setMix",                   [] (Engine& e, float v) { e.setMix (v); } },

@@ -84,7 +84,7 @@ namespace lumo::test
 
         BareProcessor processor;
         EngineParameterRoutes routes;
-        LumoVerb<float> engine;
+        LumoVerb engine;
     };
 
     inline std::vector<float> impulse (int length, int position = 0, float height = 1.0f)
