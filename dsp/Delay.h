@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 /** std::floor for a float, without the library call that it becomes on a
     plain SSE2 target: the same value for every input (beyond 2^23 every float
@@ -18,103 +17,84 @@ inline float floorOf (float x) noexcept
     return t > x ? t - 1.0f : t;
 }
 
-/** Owner of one delay line: sets its delay from a real number of samples,
-    kept inside the buffer. */
-template <typename SampleType>
-class AbstractDelay
+/** The delay a real number of samples asks of a line `lineSize` samples long:
+    a whole part below 1 or beyond the buffer is clamped to what the buffer
+    holds (0 to length - 3), so that a delay set while audio runs never grows
+    the buffer; what is not a number becomes no delay. */
+inline DelayValue delayInsideBuffer (float samples, int lineSize) noexcept
+{
+    const auto whole = floorOf (samples);
+    auto n = std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0;
+
+    if (n < 1 || n > lineSize - 3)
+        n = std::max (std::min (lineSize - 3, n), 0);
+
+    return { n, std::isfinite (whole) ? samples - whole : 0.0f };
+}
+
+/** One delay line with its delay set in samples: `Delay` reads whole samples,
+    `FractionalDelay` interpolates between two (first-order allpass). The line
+    is sized by `setMaximumDelay`, which allocates; nothing else does. */
+template <typename Line>
+class DelayOfLine
 {
 public:
-    explicit AbstractDelay (std::unique_ptr<AbstractDelayLine<SampleType>> line)
-        : delayLine (std::move (line)) {}
-
-    virtual ~AbstractDelay() = default;
-
-    AbstractDelay (AbstractDelay&&) noexcept = default;
-    AbstractDelay& operator= (AbstractDelay&&) noexcept = default;
+    using SampleType = typename Line::SampleType;
 
     /** One sample in, one sample out. */
     SampleType processSample (SampleType x) noexcept
     {
-        delayLine->write (x);
-        return delayLine->get();
+        line.write (x);
+        return line.get();
     }
 
-    /** Sets the delay from a real number of samples. A whole part below 1 or
-        beyond the buffer is clamped to what the buffer holds (0 to length - 3),
-        so a delay set while audio runs never grows the buffer. */
+    /** `processSample` for every sample of a block, in place, at the delay set. */
+    void processBlock (SampleType* samples, size_t numSamples) noexcept { line.processBlock (samples, numSamples); }
+
+    /** Sets the delay from a real number of samples, kept inside the buffer. */
     void setDelaySamples (float samples) noexcept
     {
-        const auto whole = floorOf (samples);
-        auto n = std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0;
-        const auto size = delayLine->size();
-
-        if (n < 1 || n > size - 3)
-            n = std::max (std::min (size - 3, n), 0);
-
-        delay = { n, std::isfinite (whole) ? samples - whole : 0.0f };
-        delayLine->setDelay (delay);
+        delay = delayInsideBuffer (samples, line.size());
+        line.setDelay (delay);
     }
 
-    void setMaximumDelay (int maxSamples) { delayLine->setMaximumDelay (maxSamples); }
-
-    void clear() noexcept { delayLine->clear(); }
-
-    DelayValue delay;
-    std::unique_ptr<AbstractDelayLine<SampleType>> delayLine;
-};
-
-/** A delay whose line type is known, so the ring's per-sample calls reach the
-    line directly instead of through the virtual interface. */
-template <typename SampleType, typename Line>
-class TypedDelay : public AbstractDelay<SampleType>
-{
-public:
-    TypedDelay()
-        : AbstractDelay<SampleType> (std::make_unique<Line>()),
-          line (static_cast<Line*> (this->delayLine.get())) {}
-
-    /** The same as processSample. */
-    SampleType processSampleDirect (SampleType x) noexcept
+    /** The same as setDelaySamples for a line that interpolates, without the
+        line's growth check (the delay is inside the buffer already). The
+        usual case, as a glide sets it on every sample, is well inside the
+        buffer, where the whole part is the truncation and no limit applies. */
+    void setDelaySamplesDirect (float samples) noexcept
     {
-        line->write (x);
-        return line->get();
-    }
-
-    Line* line; // the object `delayLine` owns; moves with it
-};
-
-template <typename SampleType>
-class Delay : public TypedDelay<SampleType, DelayLine<SampleType>>
-{
-};
-
-template <typename SampleType>
-class FractionalDelay : public TypedDelay<SampleType, FractionalDelayLine<SampleType>>
-{
-public:
-    /** The same as setDelaySamples; the clamp keeps the delay inside the
-        buffer, so the line's growth check can be skipped. */
-    forcedinline void setDelaySamplesDirect (float samples) noexcept
-    {
-        const auto size = this->line->size();
-
-        // The usual case, as the modulation sets it on every sample: well inside
-        // the buffer, where the whole part is the truncation and no limit applies.
-        if (samples >= 1.0f && samples < (float) (size - 3))
+        if (samples >= 1.0f && samples < (float) (line.size() - 3))
         {
             const auto n = (int) samples;
-            this->delay = { n, samples - (float) n };
-            this->line->setDelayInsideBuffer (this->delay);
-            return;
+            delay = { n, samples - (float) n };
+        }
+        else
+        {
+            delay = delayInsideBuffer (samples, line.size());
         }
 
-        const auto whole = floorOf (samples);
-        auto n = std::isfinite (whole) ? (int) std::clamp (whole, -1.0f, 1.0e9f) : 0;
-
-        if (n < 1 || n > size - 3)
-            n = std::max (std::min (size - 3, n), 0);
-
-        this->delay = { n, std::isfinite (whole) ? samples - whole : 0.0f };
-        this->line->setDelayInsideBuffer (this->delay);
+        line.setDelayInsideBuffer (delay);
     }
+
+    /** Sizes the line for delays up to `maxSamples` and clears it. Allocates. */
+    void setMaximumDelay (int maxSamples) { line.setMaximumDelay (maxSamples); }
+
+    void clear() noexcept { line.clear(); }
+
+    /** The delay as set (before the line's interpolation borrows a sample). */
+    DelayValue getDelay() const noexcept { return delay; }
+
+    /** Samples the line holds. */
+    int getBufferSize() const noexcept { return line.size(); }
+
+private:
+    DelayValue delay;
+    Line line;
 };
+
+template <typename SampleType>
+using Delay = DelayOfLine<DelayLine<SampleType>>;
+
+template <typename SampleType>
+using FractionalDelay = DelayOfLine<FractionalDelayLine<SampleType>>;

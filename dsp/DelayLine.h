@@ -11,30 +11,15 @@ struct DelayValue
     float fraction = 0.0f;
 };
 
-/** Single-channel circular buffer. The write position runs backwards, so a
-    read right after a write at delay d returns the sample written d writes ago
-    (a delay of 0 returns the sample just written). */
-template <typename SampleType>
-class AbstractDelayLine
+/** Single-channel circular buffer, what both kinds of delay line share. The
+    write position runs backwards, so a read right after a write at delay d
+    returns the sample written d writes ago (a delay of 0 returns the sample
+    just written). */
+template <typename Sample>
+class DelayBuffer
 {
 public:
-    virtual ~AbstractDelayLine() = default;
-
-    /** Stores a delay, growing the buffer if it does not fit yet. Growing
-        allocates, so the owners size their lines when they are prepared. */
-    virtual void setDelay (DelayValue d)
-    {
-        if (d.samples >= maximumDelay)
-        {
-            maximumDelay = d.samples + 1;
-            buffer.resize ((size_t) std::max (d.samples + 3, 3), SampleType (0));
-            writePosition = std::min (writePosition, (int) buffer.size() - 1);
-        }
-
-        delay = d;
-    }
-
-    virtual SampleType get() = 0;
+    using SampleType = Sample;
 
     void write (SampleType x) noexcept
     {
@@ -61,14 +46,34 @@ public:
     DelayValue delay;
     std::vector<SampleType> buffer;
     int writePosition = 0;
+
+protected:
+    ~DelayBuffer() = default;
+
+    /** Stores a delay, growing the buffer if it does not fit yet. Growing
+        allocates, so the owners size their lines when they are prepared. */
+    void storeDelay (DelayValue d)
+    {
+        if (d.samples >= maximumDelay)
+        {
+            maximumDelay = d.samples + 1;
+            buffer.resize ((size_t) std::max (d.samples + 3, 3), SampleType (0));
+            writePosition = std::min (writePosition, (int) buffer.size() - 1);
+        }
+
+        delay = d;
+    }
 };
 
 /** Delay line without interpolation. */
 template <typename SampleType>
-class DelayLine final : public AbstractDelayLine<SampleType>
+class DelayLine final : public DelayBuffer<SampleType>
 {
 public:
-    SampleType get() override
+    /** Stores a delay, growing the buffer if it does not fit yet (allocating). */
+    void setDelay (DelayValue d) { this->storeDelay (d); }
+
+    SampleType get() noexcept
     {
         // Both the delay and the write position lie inside the buffer, so one
         // wrap is enough (and much cheaper than a division per sample).
@@ -122,12 +127,13 @@ public:
     whole sample where one is available, which keeps the allpass pole well
     inside the unit circle. */
 template <typename SampleType>
-class FractionalDelayLine final : public AbstractDelayLine<SampleType>
+class FractionalDelayLine final : public DelayBuffer<SampleType>
 {
 public:
-    void setDelay (DelayValue d) override
+    /** Stores a delay, growing the buffer if it does not fit yet (allocating). */
+    void setDelay (DelayValue d)
     {
-        AbstractDelayLine<SampleType>::setDelay (d);
+        this->storeDelay (d);
         setDelayInsideBuffer (d);
     }
 
@@ -144,7 +150,7 @@ public:
         alpha = (1.0f - stored.fraction) / (1.0f + stored.fraction);
     }
 
-    SampleType get() override
+    SampleType get() noexcept
     {
         const auto size = (int) this->buffer.size();
         auto i1 = this->writePosition + this->delay.samples;

@@ -60,7 +60,7 @@ public:
         if (! milliseconds.isSmoothing())
         {
             for (size_t c = 0; c < numChannels; ++c)
-                lines[c].line->processBlock (block.getChannelPointer (c), numSamples);
+                lines[c].processBlock (block.getChannelPointer (c), numSamples);
 
             return;
         }
@@ -76,7 +76,7 @@ public:
 
             for (size_t i = 0; i < numSamples; ++i)
             {
-                samples[i] = line.processSampleDirect (samples[i]);
+                samples[i] = line.processSample (samples[i]);
                 line.setDelaySamplesDirect (glideSamples[i]);
             }
         }

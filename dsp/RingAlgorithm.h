@@ -267,6 +267,6 @@ protected:
 
     void delayRightChannel (SampleType* samples, size_t numSamples) noexcept
     {
-        rightOffsetDelay.line->processBlock (samples, numSamples);
+        rightOffsetDelay.processBlock (samples, numSamples);
     }
 };

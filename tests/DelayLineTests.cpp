@@ -98,7 +98,7 @@ TEST (DelayLine, RealDelaysAreClampedIntoTheBuffer)
 {
     FractionalDelay<float> delay;
     delay.setMaximumDelay (100);
-    const auto size = delay.delayLine->size();
+    const auto size = delay.getBufferSize();
 
     struct Row { float samples; int whole; };
     const Row rows[] = { { -5.0f, 0 }, { 0.0f, 0 }, { 0.4f, 0 }, { 50.25f, 50 }, { 100.0f, 100 }, { 1.0e6f, size - 3 },
@@ -107,8 +107,8 @@ TEST (DelayLine, RealDelaysAreClampedIntoTheBuffer)
     for (const auto& row : rows)
     {
         delay.setDelaySamples (row.samples);
-        EXPECT_EQ (delay.delay.samples, row.whole) << row.samples;
-        EXPECT_EQ (delay.delayLine->size(), size) << "setting a delay never grows the buffer";
+        EXPECT_EQ (delay.getDelay().samples, row.whole) << row.samples;
+        EXPECT_EQ (delay.getBufferSize(), size) << "setting a delay never grows the buffer";
     }
 }
 
@@ -122,7 +122,7 @@ TEST (DelayLine, ClearSilencesTheBufferButKeepsTheDelay)
         delay.processSample (1.0f);
 
     delay.clear();
-    EXPECT_EQ (delay.delay.samples, 4);
+    EXPECT_EQ (delay.getDelay().samples, 4);
 
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (delay.processSample (0.0f), 0.0f);
@@ -230,9 +230,9 @@ TEST (DelayLine, ABlockAtAConstantDelayGivesWhatSampleBySampleGives)
             auto expected = x;
 
             for (auto& v : expected)
-                v = bySample.processSampleDirect (v);
+                v = bySample.processSample (v);
 
-            byBlock.line->processBlock (x.data(), x.size());
+            byBlock.processBlock (x.data(), x.size());
 
             for (size_t i = 0; i < x.size(); ++i)
                 ASSERT_EQ (x[i], expected[i]) << "delay " << c.delay << ", block " << c.block << ", round " << round << ", sample " << i;
@@ -264,9 +264,9 @@ TEST (DelayLine, AWholeDelayBlockGivesWhatSampleBySampleGives)
             auto expected = x;
 
             for (auto& v : expected)
-                v = bySample.processSampleDirect (v);
+                v = bySample.processSample (v);
 
-            byBlock.line->processBlock (x.data(), x.size());
+            byBlock.processBlock (x.data(), x.size());
 
             for (size_t i = 0; i < x.size(); ++i)
                 ASSERT_EQ (x[i], expected[i]) << "delay " << delay << ", block " << block << ", round " << round << ", sample " << i;
