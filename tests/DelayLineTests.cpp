@@ -198,19 +198,25 @@ TEST (DelayLine, FloorOfIsTheLibraryFloor)
     }
 }
 
-TEST (DelayLine, ABlockAtAConstantDelayGivesWhatSampleBySampleGives)
+template <typename DelayType>
+class DelayBlocks : public testing::Test {};
+
+using DelayTypes = testing::Types<Delay<float>, FractionalDelay<float>>;
+TYPED_TEST_SUITE (DelayBlocks, DelayTypes);
+
+TYPED_TEST (DelayBlocks, ABlockAtAConstantDelayGivesWhatSampleBySampleGives)
 {
-    // Whole and fractional delays, the longest the buffer allows, and blocks
-    // that start at every kind of write position (the block path checks its
-    // wraps once per run).
+    // Whole and fractional delays, none and the longest the buffer allows, and
+    // blocks that start at every kind of write position (the block path checks
+    // its wraps once per run, and runs a wrapped read in pieces).
     const struct { int maximum; float delay; int block; } cases[] = {
-        { 64, 10.0f, 7 }, { 64, 10.4f, 7 }, { 64, 61.0f, 5 }, { 64, 60.7f, 64 },
-        { 64, 0.0f, 3 }, { 64, 1.3f, 100 }, { 1000, 480.0f, 512 }, { 1000, 999.0f, 33 },
+        { 64, 10.0f, 7 }, { 64, 10.4f, 7 }, { 64, 61.0f, 5 }, { 64, 60.7f, 64 }, { 64, 0.0f, 3 }, { 64, 1.3f, 100 },
+        { 64, 5.0f, 64 }, { 64, 64.0f, 5 }, { 400, 384.0f, 32 }, { 400, 1.0f, 100 }, { 1000, 480.0f, 512 }, { 1000, 999.0f, 33 },
     };
 
     for (const auto& c : cases)
     {
-        FractionalDelay<float> bySample, byBlock;
+        TypeParam bySample, byBlock;
 
         for (auto* d : { &bySample, &byBlock })
         {
@@ -236,40 +242,6 @@ TEST (DelayLine, ABlockAtAConstantDelayGivesWhatSampleBySampleGives)
 
             for (size_t i = 0; i < x.size(); ++i)
                 ASSERT_EQ (x[i], expected[i]) << "delay " << c.delay << ", block " << c.block << ", round " << round << ", sample " << i;
-        }
-    }
-}
-
-TEST (DelayLine, AWholeDelayBlockGivesWhatSampleBySampleGives)
-{
-    for (const auto& [maximum, delay, block] : { std::tuple { 64, 0, 7 }, { 64, 5, 64 }, { 64, 64, 5 }, { 400, 384, 32 }, { 400, 1, 100 } })
-    {
-        Delay<float> bySample, byBlock;
-
-        for (auto* d : { &bySample, &byBlock })
-        {
-            d->setMaximumDelay (maximum);
-            d->setDelaySamples ((float) delay);
-        }
-
-        juce::Random random (9);
-
-        for (int round = 0; round < 40; ++round)
-        {
-            std::vector<float> x ((size_t) block);
-
-            for (auto& v : x)
-                v = random.nextFloat() - 0.5f;
-
-            auto expected = x;
-
-            for (auto& v : expected)
-                v = bySample.processSample (v);
-
-            byBlock.processBlock (x.data(), x.size());
-
-            for (size_t i = 0; i < x.size(); ++i)
-                ASSERT_EQ (x[i], expected[i]) << "delay " << delay << ", block " << block << ", round " << round << ", sample " << i;
         }
     }
 }
