@@ -32,13 +32,11 @@ public:
     /** 1 / sqrt (8): scales the Hadamard matrix so that it keeps energy. */
     static constexpr SampleType hadamardScale = SampleType (0.35355338);
 
-    /** Raises both maxima by one sample, sizes the lines and draws delays and signs. */
+    /** Sizes the lines, clears them and draws delays and signs. */
     void prepare (const juce::dsp::ProcessSpec&)
     {
-        maximumDelayRange = maximumDelayRange + 1;
         refreshMaximumDelayRangeSize();
-        maximumRingDelay = std::trunc (maximumRingDelay) + 1.0f;
-        refreshMaximumDelayRangeSize();
+        reset();
         refreshDelayTimes();
 
         auto random = RandomSource::create (RandomSource::Stream::polarityFlips);
@@ -63,7 +61,8 @@ public:
     }
 
     /** Sizes the delays for the largest delay that `maximumDelayRange` and
-        `maximumRingDelay` allow each channel. Allocates when the buffer grows. */
+        `maximumRingDelay` allow each channel, with a sample to spare on both.
+        Allocates when a line's size changes. */
     void refreshMaximumDelayRangeSize()
     {
         for (int i = 0; i < numChannels; ++i)
@@ -295,7 +294,8 @@ private:
 
     int maximumDelayFor (int channel) const noexcept
     {
-        return (int) std::trunc ((float) maximumDelayRange * (float) (channel + 1) / 8.0f)
-             + (int) std::trunc ((float) channel * spreadFactor * maximumRingDelay);
+        const auto range = (float) (maximumDelayRange + 1);
+        const auto ring = std::trunc (maximumRingDelay) + 1.0f;
+        return (int) std::trunc (range * (float) (channel + 1) / 8.0f) + (int) std::trunc ((float) channel * spreadFactor * ring);
     }
 };

@@ -188,19 +188,47 @@ TEST (Diffusor, EachChannelIsDelayedByItsDelayPlusOneSample)
     }
 }
 
-TEST (Diffusor, EveryPrepareRaisesBothMaximaByOne)
+TEST (Diffusor, LinesAreSizedForTheMaximaWithASampleToSpareHoweverOftenItIsPrepared)
 {
     Diffusor d;
+    d.setMaximumRange (32);
+    d.setMaximumRingDelay (12.0f);
+
+    for (int preparation = 0; preparation < 3; ++preparation)
+    {
+        d.prepare (spec);
+
+        // The last channel's line holds the whole range plus seven spread
+        // steps of the ring delay, each maximum a sample longer.
+        EXPECT_EQ (d.maximumDelays[7], 33 + (int) std::trunc (7.0f * 0.04f * 13.0f)) << "preparation " << preparation;
+        EXPECT_EQ (d.maximumDelays[0], 33 / 8) << "preparation " << preparation;
+    }
+}
+
+TEST (Diffusor, APreparationStartsFromSilence)
+{
+    RandomSource::ScopedFixedSeed seed (3);
+    Diffusor d;
+    d.setMaximumRange (64);
     d.prepare (spec);
-    EXPECT_EQ (d.maximumDelayRange, 33);
-    EXPECT_FLOAT_EQ (d.maximumRingDelay, 13.0f);
+
+    Frame x {};
+    x[0] = 1.0f;
+    d.process (x);
 
     d.prepare (spec);
-    EXPECT_EQ (d.maximumDelayRange, 34);
-    EXPECT_FLOAT_EQ (d.maximumRingDelay, 14.0f);
+    bool silent = true;
 
-    // The last channel's line holds the whole range plus seven spread steps of the ring delay.
-    EXPECT_EQ (d.maximumDelays[7], 34 + (int) std::trunc (7.0f * 0.04f * 14.0f));
+    for (int n = 0; n < 200; ++n)
+    {
+        Frame y {};
+        d.process (y);
+
+        for (auto v : y)
+            silent = silent && v == 0.0f;
+    }
+
+    EXPECT_TRUE (silent) << "what went in before the preparation must not come out after it";
 }
 
 TEST (Diffusor, AFixedSeedRepeatsTheDrawsAndTheSystemSeedDoesNot)
