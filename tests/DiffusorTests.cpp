@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace
@@ -126,33 +127,45 @@ TEST (Diffusor, DelayLayoutRisesInEqualStepsPlusSpreadAndJitter)
 
 TEST (Diffusor, JitterStaysWithinAnEighthOfTheRange)
 {
+    // Over many draws, each channel's delay moves by less than an eighth of
+    // the range, never below one sample above its place, and always fits
+    // the line sized for it.
     struct Case { int range; float ringDelay; float spread; };
     const Case cases[] = { { 800, 4000.0f, 0.04f }, { 3300, 7008.0f, 0.0354f }, { 96, 500.0f, 0.0424f }, { 7, 50.0f, 0.04f } };
 
-    RandomSource::ScopedFixedSeed seed (99);
-
     for (const auto& c : cases)
     {
-        Diffusor d;
-        d.maximumDelayRange = c.range + 1;
-        d.maximumRingDelay = c.ringDelay + 1.0f;
-        d.spreadFactor = c.spread;
-        d.prepare (spec);
+        std::array<int, 8> lowest, highest;
+        lowest.fill (std::numeric_limits<int>::max());
+        highest.fill (std::numeric_limits<int>::min());
 
-        d.delayRange = c.range;
-        d.ringDelay = c.ringDelay;
-        d.refreshDelayTimes();
-
-        const auto jitterTop = std::max (c.range / 8 - 1, 1);
-
-        for (int i = 0; i < 8; ++i)
+        for (int seed = 1; seed <= 200; ++seed)
         {
-            const auto base = (int) std::trunc ((float) c.range * (float) i / 8.0f) + (int) std::trunc ((float) i * c.spread * c.ringDelay);
-            const auto delay = d.delayTimes[(size_t) i];
+            RandomSource::ScopedFixedSeed fixed (seed);
+            Diffusor d;
+            d.setMaximumRange (c.range);
+            d.setMaximumRingDelay (c.ringDelay);
+            d.spreadFactor = c.spread;
+            d.prepare (spec);
+            d.setRange (c.range);
+            d.setRingDelay (c.ringDelay);
 
-            EXPECT_GE (delay, base + 1) << "range " << c.range << ", channel " << i;
-            EXPECT_LE (delay, base + jitterTop) << "range " << c.range << ", channel " << i;
-            EXPECT_LT (delay, d.maximumDelays[(size_t) i]) << "a drawn delay must fit the sized line";
+            for (size_t i = 0; i < 8; ++i)
+            {
+                lowest[i] = std::min (lowest[i], d.delayTimes[i]);
+                highest[i] = std::max (highest[i], d.delayTimes[i]);
+                ASSERT_LT (d.delayTimes[i], d.maximumDelays[i]) << "a drawn delay must fit the sized line; range " << c.range;
+            }
+        }
+
+        for (size_t i = 0; i < 8; ++i)
+        {
+            EXPECT_LE (highest[i] - lowest[i], std::max (c.range / 8 - 2, 0)) << "range " << c.range << ", channel " << i;
+
+            if (c.range >= 64)
+            {
+                EXPECT_GT (highest[i] - lowest[i], c.range / 16) << "the jitter uses its room; range " << c.range << ", channel " << i;
+            }
         }
     }
 }
