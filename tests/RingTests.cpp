@@ -318,10 +318,7 @@ TEST (DiffusionRing, ModulationSweepsOnlyTheTwoFractionalDelays)
             auto view = b.view();
             ring.processBlock (view);
 
-            for (size_t i = 0; i < 6; ++i)
-            {
-                EXPECT_EQ (ring.plainDelays.getDelay(), (int) c.base);
-            }
+            EXPECT_EQ (ring.plainDelays.getDelay(), (int) c.base) << "the six plain ring delays stay put";
 
             const auto& d = ring.modulatedDelays[1].delay;
             const auto length = (float) d.samples + d.fraction;
