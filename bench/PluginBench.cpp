@@ -6,8 +6,8 @@
 //   lumoverb_plugin_bench [--seconds S] [--rounds N] [--rate HZ] [--block N]
 //                         PLUGIN [--set NAME=VALUE ...] [PLUGIN [--set ...]] ...
 //
-// PLUGIN is a .vst3 bundle or an LV2 URI (found on LV2_PATH or the system's
-// LV2 folders). --set gives the plug-in before it a normalised value (0 to 1)
+// PLUGIN is a .vst3 bundle or an LV2 URI (found in the folders on LV2_PATH or
+// the system's LV2 folders). --set gives the plug-in before it a normalised value (0 to 1)
 // for the parameter of that name. It prints each plug-in's real-time factor:
 // seconds of audio per second of CPU time of the processing thread, the
 // median of the rounds.
@@ -18,6 +18,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <ctime>
 #include <iomanip>
@@ -136,7 +137,15 @@ namespace
 
             if (! lv2Searched)
             {
-                lv2.searchPathsForPlugins (lv2.getDefaultLocationsToSearch(), true, false);
+                // The system's folders and, first, those on LV2_PATH (a build's bundles).
+                auto folders = lv2.getDefaultLocationsToSearch();
+
+                if (const auto* path = std::getenv ("LV2_PATH"))
+                    for (const auto& folder : juce::StringArray::fromTokens (path, ":", ""))
+                        if (folder.isNotEmpty())
+                            folders.add (juce::File (folder), 0);
+
+                lv2.searchPathsForPlugins (folders, true, false);
                 lv2Searched = true;
             }
 
