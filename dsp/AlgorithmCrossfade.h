@@ -87,10 +87,10 @@ public:
         advance();
     }
 
-    /** One fixed block of silence that neither algorithm processes. */
-    void skipSilence (Algorithm& active, Algorithm& fading) noexcept
+    /** One fixed block of silence that the fading algorithm does not process
+        (the owner moves the active one on itself). */
+    void skipSilence (Algorithm& fading) noexcept
     {
-        active.skipSilence (blockLength);
         fading.skipSilence (blockLength);
 
         if (inputFadePosition < fadeLength)

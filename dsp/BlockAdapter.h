@@ -43,9 +43,10 @@ public:
 
     /** Takes a host block in and replaces it, in place, with the output of
         the fixed blocks, calling `processFixedBlock (juce::dsp::AudioBlock<float>&)`
-        for each fixed block that is complete. */
+        for each fixed block that is complete. Without `playOut` the block
+        keeps what it holds (a caller that clears it saves the copies). */
     template <typename ProcessFixedBlock>
-    void process (juce::dsp::AudioBlock<float>& block, ProcessFixedBlock&& processFixedBlock)
+    void process (juce::dsp::AudioBlock<float>& block, ProcessFixedBlock&& processFixedBlock, bool playOut = true)
     {
         const auto numSamples = (int) block.getNumSamples();
         const auto numChannels = block.getNumChannels();
@@ -75,8 +76,9 @@ public:
         {
             const auto n = std::min (numSamples - done, (int) blockLength - (int) positionInBlock);
 
-            for (size_t c = 0; c < numChannels; ++c)
-                std::copy_n (ring[c].data() + currentBlockStart + (int) positionInBlock, n, block.getChannelPointer (c) + done);
+            if (playOut)
+                for (size_t c = 0; c < numChannels; ++c)
+                    std::copy_n (ring[c].data() + currentBlockStart + (int) positionInBlock, n, block.getChannelPointer (c) + done);
 
             positionInBlock += (size_t) n;
             done += n;

@@ -411,8 +411,15 @@ void LumoVerb::passSilence (juce::dsp::AudioBlock<float>& block)
 {
     const auto numSamples = block.getNumSamples();
 
-    blockAdapter.process (block, [this] (juce::dsp::AudioBlock<float>&) { skipAlgorithms(); });
+    // The active algorithm skips all of the call's fixed blocks at once at the
+    // end: nothing reads its state in between, and one skip of many samples
+    // is many skips of few.
+    size_t skipped = 0;
+    blockAdapter.process (block, [this, &skipped] (juce::dsp::AudioBlock<float>&) { skipped += skipAlgorithms(); }, false);
     block.clear();
+
+    if (skipped > 0)
+        algorithms[activeAlgorithm]->skipSilence (skipped);
 
     preDelay.skip (numSamples);
     toneStage.skip (numSamples);
@@ -437,14 +444,15 @@ void LumoVerb::processAlgorithms (juce::dsp::AudioBlock<float>& block)
 }
 
 /** One 32-sample block of silence, skipped: as `processAlgorithms` with
-    silence in, for algorithms that hold no sound. */
-void LumoVerb::skipAlgorithms()
+    silence in, for algorithms that hold no sound. The active algorithm's
+    skip is left to the caller; returns its length. */
+size_t LumoVerb::skipAlgorithms()
 {
     hasProcessed = true;
     inputIsSounding = false;
 
     if (crossfade.isActive())
-        crossfade.skipSilence (*algorithms[activeAlgorithm], *algorithms[crossfade.getFadingSlot()]);
-    else
-        algorithms[activeAlgorithm]->skipSilence (internalBlockLength);
+        crossfade.skipSilence (*algorithms[crossfade.getFadingSlot()]);
+
+    return internalBlockLength;
 }

@@ -185,7 +185,7 @@ private:
     void fallAsleep();
     void passSilence (juce::dsp::AudioBlock<float>& block);
     void processAlgorithms (juce::dsp::AudioBlock<float>& block);
-    void skipAlgorithms();
+    size_t skipAlgorithms();
 
     //==============================================================================
     const bool plateOnly;
