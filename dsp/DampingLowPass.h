@@ -56,6 +56,17 @@ struct DampingLowPass
     {
         static_assert (numChannels == 8 && std::is_same_v<SampleType, float>, "one frame is eight floats");
 
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return blendRunAvx (frames, intensities, scales, n);
+       #endif
+
+        blendRunFourWide (frames, intensities, scales, n);
+    }
+
+    /** blendRun with each frame in two four-lane registers, on any processor. */
+    void blendRunFourWide (SampleType* frames, const SampleType* intensities, const SampleType* scales, int n) noexcept
+    {
         const auto c0 = SimdFloat8::broadcast (b0), c1 = SimdFloat8::broadcast (b1), d1 = SimdFloat8::broadcast (a1);
         auto z = SimdFloat8::load (state.data());
 
@@ -71,6 +82,32 @@ struct DampingLowPass
 
         z.store (state.data());
     }
+
+   #if LUMO_SIMD_AVX_DISPATCH
+    /** blendRun with each frame in one eight-lane register: the same operations lane for lane. */
+    LUMO_AVX_TARGET void blendRunAvx (float* frames, const float* intensities, const float* scales, int n) noexcept
+    {
+        const auto c0 = _mm256_set1_ps (b0), c1 = _mm256_set1_ps (b1), d1 = _mm256_set1_ps (a1);
+        auto z = _mm256_loadu_ps (state.data());
+
+        const auto step = [&] (float* frame, __m256 x, float intensity) LUMO_AVX_TARGET
+        {
+            const auto y = _mm256_add_ps (_mm256_mul_ps (c0, x), z);
+            z = _mm256_sub_ps (_mm256_mul_ps (c1, x), _mm256_mul_ps (d1, y));
+            _mm256_storeu_ps (frame, _mm256_add_ps (_mm256_mul_ps (y, _mm256_set1_ps (intensity)),
+                                                    _mm256_mul_ps (_mm256_set1_ps (1.0f - intensity), x)));
+        };
+
+        if (scales != nullptr)
+            for (int k = 0; k < n; ++k)
+                step (frames + 8 * k, _mm256_mul_ps (_mm256_loadu_ps (frames + 8 * k), _mm256_set1_ps (scales[k])), intensities[k]);
+        else
+            for (int k = 0; k < n; ++k)
+                step (frames + 8 * k, _mm256_loadu_ps (frames + 8 * k), intensities[k]);
+
+        _mm256_storeu_ps (state.data(), z);
+    }
+   #endif
 
     void reset() noexcept { state.fill (SampleType (0)); }
 

@@ -174,7 +174,49 @@ public:
         four samples at a time, the same sums as `hadamard8` on each frame. */
     static void mixRun (const SampleType* const* y, SampleType* const* out, int n, const SampleType* scales) noexcept
     {
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return mixRunAvx (y, out, n, scales);
+       #endif
+
+        mixRunFourWide (y, out, n, scales);
+    }
+
+   #if LUMO_SIMD_AVX_DISPATCH
+    /** mixRun eight samples at a time: the same butterflies, lane for lane. */
+    LUMO_AVX_TARGET static void mixRunAvx (const float* const* y, float* const* out, int n, const float* scales) noexcept
+    {
         int k = 0;
+
+        for (; k + 8 <= n; k += 8)
+        {
+            const auto x0 = _mm256_loadu_ps (y[0] + k), x1 = _mm256_loadu_ps (y[1] + k);
+            const auto x2 = _mm256_loadu_ps (y[2] + k), x3 = _mm256_loadu_ps (y[3] + k);
+            const auto x4 = _mm256_loadu_ps (y[4] + k), x5 = _mm256_loadu_ps (y[5] + k);
+            const auto x6 = _mm256_loadu_ps (y[6] + k), x7 = _mm256_loadu_ps (y[7] + k);
+
+            const auto a0 = _mm256_add_ps (x0, x1), b0 = _mm256_sub_ps (x0, x1), a1 = _mm256_add_ps (x2, x3), b1 = _mm256_sub_ps (x2, x3);
+            const auto a2 = _mm256_add_ps (x4, x5), b2 = _mm256_sub_ps (x4, x5), a3 = _mm256_add_ps (x6, x7), b3 = _mm256_sub_ps (x6, x7);
+            const auto u = _mm256_add_ps (a0, a1), v = _mm256_add_ps (a2, a3), p = _mm256_sub_ps (a0, a1), q = _mm256_sub_ps (a2, a3);
+            const auto st = _mm256_add_ps (b0, b1), t = _mm256_add_ps (b2, b3), m = _mm256_sub_ps (b0, b1), nn = _mm256_sub_ps (b2, b3);
+
+            _mm256_storeu_ps (out[0] + k, _mm256_mul_ps (_mm256_add_ps (u, v), _mm256_set1_ps (scales[0])));
+            _mm256_storeu_ps (out[1] + k, _mm256_mul_ps (_mm256_add_ps (st, t), _mm256_set1_ps (scales[1])));
+            _mm256_storeu_ps (out[2] + k, _mm256_mul_ps (_mm256_add_ps (p, q), _mm256_set1_ps (scales[2])));
+            _mm256_storeu_ps (out[3] + k, _mm256_mul_ps (_mm256_add_ps (m, nn), _mm256_set1_ps (scales[3])));
+            _mm256_storeu_ps (out[4] + k, _mm256_mul_ps (_mm256_sub_ps (u, v), _mm256_set1_ps (scales[4])));
+            _mm256_storeu_ps (out[5] + k, _mm256_mul_ps (_mm256_sub_ps (st, t), _mm256_set1_ps (scales[5])));
+            _mm256_storeu_ps (out[6] + k, _mm256_mul_ps (_mm256_sub_ps (p, q), _mm256_set1_ps (scales[6])));
+            _mm256_storeu_ps (out[7] + k, _mm256_mul_ps (_mm256_sub_ps (m, nn), _mm256_set1_ps (scales[7])));
+        }
+
+        mixRunFourWide (y, out, n, scales, k);
+    }
+   #endif
+
+    /** mixRun from sample `k` on, four samples at a time, on any processor. */
+    static void mixRunFourWide (const SampleType* const* y, SampleType* const* out, int n, const SampleType* scales, int k = 0) noexcept
+    {
 
         std::array<SimdFloat4, (size_t) numChannels> s;
 

@@ -590,3 +590,77 @@ TEST (Rings, RunsGiveWhatSampleBySampleGives)
             ASSERT_EQ (earlyRuns[i], earlySamples[i]) << "early reflections, " << callSize << " samples per call, sample " << i;
     }
 }
+
+TEST (Rings, RunKernelsGiveTheSameBitsOnEveryPath)
+{
+    // Whatever instructions the machine has (the dispatching kernels take AVX
+    // where it runs), the same bits as the four-lane code, for runs that fill
+    // whole registers and runs that end in a remainder.
+    juce::Random random (11);
+    const auto fill = [&] (std::vector<float>& v) { for (auto& x : v) x = random.nextFloat() * 2.0f - 1.0f; };
+
+    for (const auto n : { 32, 27, 16, 8, 5, 1 })
+    {
+        std::vector<float> source (8 * 32), addend (8 * 32), frames (8 * 32), framesFourWide (8 * 32);
+        std::vector<float> outA (8 * 32), outB (8 * 32);
+        fill (source);
+        fill (addend);
+
+        std::array<const float*, 8> in {}, add {};
+        std::array<float*, 8> a {}, b {};
+
+        for (size_t c = 0; c < 8; ++c)
+        {
+            in[c] = source.data() + 32 * c;
+            add[c] = addend.data() + 32 * c;
+            a[c] = outA.data() + 32 * c;
+            b[c] = outB.data() + 32 * c;
+        }
+
+        framesFromChannels (in.data(), frames.data(), n);
+        framesFromChannelsFourWide (in.data(), framesFourWide.data(), n);
+        ASSERT_EQ (frames, framesFourWide) << "frames from channels, run of " << n;
+
+        for (size_t k = 0; k < (size_t) n; ++k)
+            for (size_t c = 0; c < 8; ++c)
+                ASSERT_EQ (frames[8 * k + c], in[c][k]) << "frames from channels, run of " << n;
+
+        for (const auto* addends : { (const float* const*) nullptr, (const float* const*) add.data() })
+        {
+            std::fill (outA.begin(), outA.end(), 0.0f);
+            std::fill (outB.begin(), outB.end(), 0.0f);
+            channelsFromFrames (frames.data(), a.data(), n, addends);
+            channelsFromFramesFourWide (frames.data(), b.data(), n, addends);
+            ASSERT_EQ (outA, outB) << "channels from frames, run of " << n;
+
+            for (size_t k = 0; k < (size_t) n; ++k)
+                for (size_t c = 0; c < 8; ++c)
+                    ASSERT_EQ (outA[32 * c + k], in[c][k] + (addends != nullptr ? add[c][k] : 0.0f)) << n;
+        }
+
+        const std::array<float, 8> scales { 0.35f, -0.35f, 0.35f, 0.35f, -0.35f, 0.35f, -0.35f, -0.35f };
+        DiffusorStep<float, 8>::mixRun (in.data(), a.data(), n, scales.data());
+        DiffusorStep<float, 8>::mixRunFourWide (in.data(), b.data(), n, scales.data());
+        ASSERT_EQ (outA, outB) << "diffusor mix, run of " << n;
+
+        std::vector<float> intensities (32), gains (32);
+        fill (intensities);
+        fill (gains);
+
+        for (const auto* frameScales : { (const float*) nullptr, (const float*) gains.data() })
+        {
+            DampingLowPass<float, 8> one, other;
+            one.setCoefficients (juce::dsp::IIR::Coefficients<float> (0.3f, 0.3f, 1.0f, -0.4f));
+            other.setCoefficients (juce::dsp::IIR::Coefficients<float> (0.3f, 0.3f, 1.0f, -0.4f));
+            auto x = source, y = source;
+
+            for (int pass = 0; pass < 3; ++pass) // the state carries from run to run
+            {
+                one.blendRun (x.data(), intensities.data(), frameScales, n);
+                other.blendRunFourWide (y.data(), intensities.data(), frameScales, n);
+                ASSERT_EQ (x, y) << "damping blend, run of " << n << ", pass " << pass;
+                ASSERT_EQ (one.state, other.state) << "damping state, run of " << n;
+            }
+        }
+    }
+}
