@@ -114,6 +114,20 @@ public:
     //==============================================================================
     void processBlock (juce::dsp::AudioBlock<SampleType>& block) noexcept
     {
+        std::array<const SampleType*, numChannels> input {};
+
+        for (size_t c = 0; c < numChannels; ++c)
+            input[c] = block.getChannelPointer (c);
+
+        processBlock (input, block);
+    }
+
+    /** The same, the input read from `input` (one channel may feed several, as
+        the stereo input spread over the eight does) and the output written to
+        `block`. Each run's input is read in full before its output is written,
+        so the output may be (some of) the input. */
+    void processBlock (const std::array<const SampleType*, numChannels>& input, juce::dsp::AudioBlock<SampleType>& block) noexcept
+    {
         if (blockSize == 0)
             return;
 
@@ -123,7 +137,7 @@ public:
             channels[c] = block.getChannelPointer (c);
 
         const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
-        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (channels, blockSize); }, apply);
+        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (input, blockSize); }, apply);
 
         loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
 
@@ -148,7 +162,7 @@ public:
                 const auto zeroAt = written - 1;
 
                 if (zeroAt > 0)
-                    processRun (channels, done, (int) zeroAt);
+                    processRun (input, channels, done, (int) zeroAt);
 
                 applyLengths (change.newDelay, change.newRange, change.delay, change.range);
                 fades[0] = fades[zeroAt];
@@ -157,7 +171,7 @@ public:
                 continue;
             }
 
-            processRun (channels, done, (int) n);
+            processRun (input, channels, done, (int) n);
             carried = false;
             done += n;
         }
@@ -211,14 +225,16 @@ private:
         frame (the filter's state runs through time, eight channels at once),
         the input is added, the diffusor mixes, and the output, scaled, goes
         back into the ring delays. */
-    void processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n) noexcept
+    void processRun (const std::array<const SampleType*, numChannels>& input, const std::array<SampleType*, numChannels>& channels,
+                     size_t offset, int n) noexcept
     {
-        std::array<SampleType*, numChannels> in {}, diffusorIn {};
-        std::array<const SampleType*, numChannels> back {};
+        std::array<SampleType*, numChannels> out {}, diffusorIn {};
+        std::array<const SampleType*, numChannels> in {}, back {};
 
         for (size_t c = 0; c < numChannels; ++c)
         {
-            in[c] = channels[c] + offset;
+            in[c] = input[c] + offset;
+            out[c] = channels[c] + offset;
             diffusorIn[c] = diffusor.inputRun (c);
             back[c] = ringDelays.view (c, ringDelays.getDelay() + 1, recirculated[c].data(), n);
         }
@@ -229,14 +245,14 @@ private:
         damping.blendRun (frames.data(), intensities.data(), n);
         channelsFromFrames (frames.data(), diffusorIn.data(), n, in.data());
 
-        diffusor.mixWrittenRun (in.data(), n);
+        diffusor.mixWrittenRun (out.data(), n);
 
         loopSettings.nextFeedbacks (gains.data(), (size_t) n);
         multiplyRun (gains.data(), gains.data(), fades.data(), n);
 
         for (size_t c = 0; c < numChannels; ++c)
         {
-            multiplyRun (ringDelays.runToWrite (c), in[c], gains.data(), n);
+            multiplyRun (ringDelays.runToWrite (c), out[c], gains.data(), n);
             ringDelays.finishWrite (c, n);
         }
 

@@ -664,3 +664,59 @@ TEST (Rings, RunKernelsGiveTheSameBitsOnEveryPath)
         }
     }
 }
+
+TEST (EarlyReflectionRing, AStereoInputSpreadInPlaceGivesWhatCopiesGive)
+{
+    // The ring reads the stereo input through eight pointers (even channels the
+    // left, odd ones the right, the output written over the left and right
+    // themselves) to the same bits as from eight copies, through a length change.
+    RandomSource::ScopedFixedSeed seed (5); // the same diffusor delays and signs for both
+    Early copied (block, 0.0354f), spread (block, 0.0354f);
+
+    for (auto* ring : { &copied, &spread })
+    {
+        setUpEarly (*ring, 300.0f, 48);
+        ring->setMaximumDiffusorRange (200);
+        ring->setFeedback (0.7f);
+    }
+
+    juce::Random random (3);
+
+    for (int n = 0; n < 200; ++n)
+    {
+        if (n == 3)
+            for (auto* ring : { &copied, &spread })
+                ring->setRingDelay (500.0f);
+
+        std::array<float, block> left {}, right {};
+
+        for (size_t k = 0; k < block; ++k)
+        {
+            left[k] = n < 100 ? random.nextFloat() - 0.5f : 0.0f;
+            right[k] = n < 100 ? random.nextFloat() - 0.5f : 0.0f;
+        }
+
+        Block a;
+
+        for (size_t c = 0; c < 8; ++c)
+            a.data[c] = c % 2 == 0 ? left : right;
+
+        auto copiedView = a.view();
+        copied.processBlock (copiedView);
+
+        Block b;
+        b.data[0] = left;
+        b.data[1] = right;
+        std::array<const float*, 8> input {};
+
+        for (size_t c = 0; c < 8; ++c)
+            input[c] = b.channels[c % 2];
+
+        auto spreadView = b.view();
+        spread.processBlock (input, spreadView);
+
+        for (size_t c = 0; c < 8; ++c)
+            for (size_t k = 0; k < block; ++k)
+                ASSERT_EQ (a.data[c][k], b.data[c][k]) << "block " << n << ", channel " << c << ", sample " << k;
+    }
+}
