@@ -400,14 +400,14 @@ private:
     double processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n,
                        SampleType regulation, bool endless) noexcept
     {
-        std::array<SampleType*, numChannels> in {}, late {}, mixed {}, diffusorIn {};
+        std::array<SampleType*, numChannels> mixed {}, late {}, diffusorIn {}, history {};
 
         for (size_t c = 0; c < numChannels; ++c)
         {
-            in[c] = channels[c] + offset;
+            mixed[c] = channels[c] + offset;
             late[c] = ringOut[c].data();
-            mixed[c] = diffused[c].data();
             diffusorIn[c] = diffusor.inputRun (c);
+            history[c] = plainDelays.runToWrite (c);
         }
 
         // The ring delays' runs go straight into the diffusor's histories.
@@ -415,7 +415,10 @@ private:
             ChannelRunDelay<numChannels>::copyRun (diffusorIn[c], plainDelays.view (c, plainDelays.getDelay(), late[c], n), n);
 
         readSweptDelays (diffusorIn, n);
-        diffusor.mixWrittenRun (mixed.data(), n);
+
+        // The mix takes the input's place as the output; the input moves into
+        // the histories in the same pass, where the damped loop is added below.
+        diffusor.mixWrittenRun (mixed.data(), n, { history.data(), nullptr, nullptr });
 
         loopSettings.nextFeedbacks (gains.data(), (size_t) n);
 
@@ -441,20 +444,11 @@ private:
         loopSettings.nextIntensities (intensities.data(), (size_t) n);
         damping.blendRun (frames.data(), intensities.data(), frameScales.data(), n);
 
-        // Damped and blended straight into the histories, where the input is added;
-        // the output takes the input's place.
-        std::array<SampleType*, numChannels> history {};
+        // Damped and blended straight into the histories, added to the input there.
+        channelsFromFrames (frames.data(), history.data(), n, history.data());
 
         for (size_t c = 0; c < numChannels; ++c)
-            history[c] = plainDelays.runToWrite (c);
-
-        channelsFromFrames (frames.data(), history.data(), n, in.data());
-
-        for (size_t c = 0; c < numChannels; ++c)
-        {
-            ChannelRunDelay<numChannels>::copyRun (in[c], mixed[c], n);
             plainDelays.finishWrite (c, n);
-        }
 
         plainDelays.advance (n);
         return power;
@@ -719,7 +713,6 @@ private:
 
     // Working space of one run.
     alignas (16) Run ringOut {};
-    alignas (16) Run diffused {};
     alignas (16) std::array<SampleType, 8 * ((size_t) maximumRun + 1)> frames {};
     std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {}, sineValues {}, cosineValues {}, lfoInputs {}, frameScales {};
     std::array<int, (size_t) maximumRun> readDelays {};

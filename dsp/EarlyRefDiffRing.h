@@ -224,7 +224,7 @@ private:
     /** `n` samples from `offset` on: the ring delays' runs are damped frame by
         frame (the filter's state runs through time, eight channels at once),
         the input is added, the diffusor mixes, and the output, scaled, goes
-        back into the ring delays. */
+        back into the ring delays in the same pass. */
     void processRun (const std::array<const SampleType*, numChannels>& input, const std::array<SampleType*, numChannels>& channels,
                      size_t offset, int n) noexcept
     {
@@ -245,16 +245,19 @@ private:
         damping.blendRun (frames.data(), intensities.data(), n);
         channelsFromFrames (frames.data(), diffusorIn.data(), n, in.data());
 
-        diffusor.mixWrittenRun (out.data(), n);
-
+        // The mix's output, scaled by the feedback, goes straight into the ring delays.
         loopSettings.nextFeedbacks (gains.data(), (size_t) n);
         multiplyRun (gains.data(), gains.data(), fades.data(), n);
 
+        std::array<SampleType*, numChannels> ringIn {};
+
         for (size_t c = 0; c < numChannels; ++c)
-        {
-            multiplyRun (ringDelays.runToWrite (c), out[c], gains.data(), n);
+            ringIn[c] = ringDelays.runToWrite (c);
+
+        diffusor.mixWrittenRun (out.data(), n, { nullptr, ringIn.data(), gains.data() });
+
+        for (size_t c = 0; c < numChannels; ++c)
             ringDelays.finishWrite (c, n);
-        }
 
         ringDelays.advance (n);
     }

@@ -407,7 +407,8 @@ inline void framesFromChannels (const float* const* channels, float* frames, int
 
 /** `n` frames of eight (frame-major) into eight channels of `n` samples each
     (channel-major); with `addends`, each sample plus the matching sample of
-    `addends[channel]` (a separate pass would give the same sums). */
+    `addends[channel]`, which may be the channel itself (a separate pass would
+    give the same sums). */
 inline void channelsFromFrames (const float* frames, float* const* channels, int n, const float* const* addends = nullptr) noexcept
 {
    #if LUMO_SIMD_AVX_DISPATCH

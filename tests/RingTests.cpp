@@ -643,6 +643,37 @@ TEST (Rings, RunKernelsGiveTheSameBitsOnEveryPath)
         DiffusorStep<float, 8>::mixRunFourWide (in.data(), b.data(), n, scales.data());
         ASSERT_EQ (outA, outB) << "diffusor mix, run of " << n;
 
+        {
+            // With the extra outputs: what the output held before, and the output scaled per sample.
+            std::vector<float> runGains (32), previousA (8 * 32), previousB (8 * 32), scaledA (8 * 32), scaledB (8 * 32);
+            fill (runGains);
+            auto heldA = outA;
+            auto heldB = outB;
+            std::array<float*, 8> pa {}, pb {}, sa {}, sb {};
+
+            for (size_t c = 0; c < 8; ++c)
+            {
+                pa[c] = previousA.data() + 32 * c;
+                pb[c] = previousB.data() + 32 * c;
+                sa[c] = scaledA.data() + 32 * c;
+                sb[c] = scaledB.data() + 32 * c;
+            }
+
+            const std::array<float, 8> otherScales { -0.35f, -0.35f, 0.35f, -0.35f, 0.35f, 0.35f, 0.35f, -0.35f };
+            DiffusorStep<float, 8>::mixRun (in.data(), a.data(), n, otherScales.data(), { pa.data(), sa.data(), runGains.data() });
+            DiffusorStep<float, 8>::mixRunFourWide (in.data(), b.data(), n, otherScales.data(), { pb.data(), sb.data(), runGains.data() });
+            ASSERT_EQ (outA, outB) << "diffusor mix with extra outputs, run of " << n;
+            ASSERT_EQ (previousA, previousB) << "diffusor mix, previous output, run of " << n;
+            ASSERT_EQ (scaledA, scaledB) << "diffusor mix, scaled output, run of " << n;
+
+            for (size_t c = 0; c < 8; ++c)
+                for (size_t k = 0; k < (size_t) n; ++k)
+                {
+                    ASSERT_EQ (previousA[32 * c + k], heldA[32 * c + k]) << n;
+                    ASSERT_EQ (scaledA[32 * c + k], outA[32 * c + k] * runGains[k]) << n;
+                }
+        }
+
         std::vector<float> intensities (32), gains (32);
         fill (intensities);
         fill (gains);
