@@ -418,7 +418,10 @@ private:
 
         // The mix takes the input's place as the output; the input moves into
         // the histories in the same pass, where the damped loop is added below.
-        diffusor.mixWrittenRun (mixed.data(), n, { history.data(), nullptr, nullptr });
+        // The output also comes out as frames, for the damping below: they start with
+        // what the last run left (scaled already), and the run's last frame waits for
+        // the next run.
+        diffusor.mixWrittenRun (mixed.data(), n, { history.data(), frames.data() + numChannels, nullptr });
 
         loopSettings.nextFeedbacks (gains.data(), (size_t) n);
 
@@ -432,11 +435,8 @@ private:
                 for (int k = 0; k < n; ++k)
                     power += (double) mixed[c][k] * (double) mixed[c][k];
 
-        // The output, scaled, enters the loop one sample late: the frames start
-        // with what the last run left (scaled already), and the run's last frame
-        // waits for the next run.
+        // The output, scaled, enters the loop one sample late.
         std::copy (feedbackState.begin(), feedbackState.end(), frames.begin());
-        framesFromChannels (mixed.data(), frames.data() + numChannels, n);
         frameScales[0] = SampleType (1);
         std::copy (gains.begin(), gains.begin() + n - 1, frameScales.begin() + 1);
         (SimdFloat8::load (frames.data() + numChannels * (size_t) n) * SimdFloat8::broadcast (gains[(size_t) n - 1])).store (feedbackState.data());

@@ -156,11 +156,12 @@ public:
     /** What a ring takes from the mix besides its output, in the same pass:
         `previousOut` receives what the output channels held before the mix
         overwrote them (the ring's input, where the output takes its place);
-        `scaledOut` receives the output times `gains[k]`. Either may be null. */
+        `frames` receives the output as frames of eight (frame-major), each
+        times `gains[k]` where `gains` is given. Any may be null. */
     struct ExtraOutputs
     {
         SampleType* const* previousOut = nullptr;
-        SampleType* const* scaledOut = nullptr;
+        SampleType* frames = nullptr;
         const SampleType* gains = nullptr;
     };
 
@@ -228,12 +229,17 @@ public:
             for (size_t c = 0; c < 8; ++c)
                 _mm256_storeu_ps (out[c] + k, o[c]);
 
-            if (extra.scaledOut != nullptr)
+            if (extra.frames != nullptr)
             {
-                const auto g = _mm256_loadu_ps (extra.gains + k);
+                __m256 r[8];
 
                 for (size_t c = 0; c < 8; ++c)
-                    _mm256_storeu_ps (extra.scaledOut[c] + k, _mm256_mul_ps (o[c], g));
+                    r[c] = extra.gains != nullptr ? _mm256_mul_ps (o[c], _mm256_loadu_ps (extra.gains + k)) : o[c];
+
+                transpose8Avx (r);
+
+                for (int j = 0; j < 8; ++j)
+                    _mm256_storeu_ps (extra.frames + 8 * (k + j), r[j]);
             }
         }
 
@@ -272,12 +278,21 @@ public:
             for (size_t c = 0; c < (size_t) numChannels; ++c)
                 o[c].store (out[c] + k);
 
-            if (extra.scaledOut != nullptr)
+            if (extra.frames != nullptr)
             {
-                const auto g = SimdFloat4::load (extra.gains + k);
+                auto r = o;
 
-                for (size_t c = 0; c < (size_t) numChannels; ++c)
-                    (o[c] * g).store (extra.scaledOut[c] + k);
+                if (extra.gains != nullptr)
+                    for (auto& x : r)
+                        x = x * SimdFloat4::load (extra.gains + k);
+
+                for (size_t half = 0; half < 8; half += 4)
+                {
+                    transpose4 (r[half], r[half + 1], r[half + 2], r[half + 3]);
+
+                    for (size_t j = 0; j < 4; ++j)
+                        r[half + j].store (extra.frames + 8 * ((size_t) k + j) + half);
+                }
             }
         }
 
@@ -300,8 +315,8 @@ public:
 
                 out[c][k] = o[c];
 
-                if (extra.scaledOut != nullptr)
-                    extra.scaledOut[c][k] = o[c] * extra.gains[k];
+                if (extra.frames != nullptr)
+                    extra.frames[8 * k + (int) c] = extra.gains != nullptr ? o[c] * extra.gains[k] : o[c];
             }
         }
     }

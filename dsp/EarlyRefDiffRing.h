@@ -4,6 +4,7 @@
 #include "ChannelRunDelay.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
+#include "FrameRunDelay.h"
 #include "LoopSettingsRamp.h"
 #include "RingChangeFade.h"
 
@@ -210,12 +211,11 @@ public:
     size_t blockSize = 0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
-    ChannelRunDelay<numChannels> ringDelays; // all eight ring delays have the same length
+    FrameRunDelay ringDelays; // all eight ring delays have the same length, so they are one history of frames
     DiffusorStep<SampleType, (int) numChannels> diffusor;
 
 private:
     static constexpr int maximumRun = ChannelRunDelay<numChannels>::maximumRun;
-    using Run = std::array<std::array<SampleType, (size_t) maximumRun>, numChannels>;
 
     /** What comes back from the ring delays was written a ring delay and one
         sample ago, so a run may be that long. */
@@ -229,37 +229,26 @@ private:
                      size_t offset, int n) noexcept
     {
         std::array<SampleType*, numChannels> out {}, diffusorIn {};
-        std::array<const SampleType*, numChannels> in {}, back {};
+        std::array<const SampleType*, numChannels> in {};
 
         for (size_t c = 0; c < numChannels; ++c)
         {
             in[c] = input[c] + offset;
             out[c] = channels[c] + offset;
             diffusorIn[c] = diffusor.inputRun (c);
-            back[c] = ringDelays.view (c, ringDelays.getDelay() + 1, recirculated[c].data(), n);
         }
 
         // Damped, blended and added to the input straight into the diffusor's histories.
-        framesFromChannels (back.data(), frames.data(), n);
+        const auto* back = ringDelays.view (ringDelays.getDelay() + 1, recirculated.data(), n);
         loopSettings.nextIntensities (intensities.data(), (size_t) n);
-        damping.blendRun (frames.data(), intensities.data(), n);
+        damping.blendRunInto (back, frames.data(), intensities.data(), n);
         channelsFromFrames (frames.data(), diffusorIn.data(), n, in.data());
 
-        // The mix's output, scaled by the feedback, goes straight into the ring delays.
+        // The mix's output, scaled by the feedback, goes straight into the ring delays as frames.
         loopSettings.nextFeedbacks (gains.data(), (size_t) n);
         multiplyRun (gains.data(), gains.data(), fades.data(), n);
-
-        std::array<SampleType*, numChannels> ringIn {};
-
-        for (size_t c = 0; c < numChannels; ++c)
-            ringIn[c] = ringDelays.runToWrite (c);
-
-        diffusor.mixWrittenRun (out.data(), n, { nullptr, ringIn.data(), gains.data() });
-
-        for (size_t c = 0; c < numChannels; ++c)
-            ringDelays.finishWrite (c, n);
-
-        ringDelays.advance (n);
+        diffusor.mixWrittenRun (out.data(), n, { nullptr, ringDelays.runToWrite(), gains.data() });
+        ringDelays.finishWrite (n);
     }
 
     /** Every ring delay at `d` samples, at once (new diffusor jitter included).
@@ -297,7 +286,7 @@ private:
     LoopSettingsRamp<SampleType> loopSettings;
 
     // Working space of one run.
-    alignas (16) Run recirculated {};
+    alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> recirculated {};
     alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> frames {};
     std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {};
 };

@@ -645,32 +645,36 @@ TEST (Rings, RunKernelsGiveTheSameBitsOnEveryPath)
 
         {
             // With the extra outputs: what the output held before, and the output scaled per sample.
-            std::vector<float> runGains (32), previousA (8 * 32), previousB (8 * 32), scaledA (8 * 32), scaledB (8 * 32);
+            std::vector<float> runGains (32), previousA (8 * 32), previousB (8 * 32), scaledA (8 * 32), scaledB (8 * 32),
+                               framesA (8 * 32), framesB (8 * 32);
             fill (runGains);
             auto heldA = outA;
             auto heldB = outB;
-            std::array<float*, 8> pa {}, pb {}, sa {}, sb {};
+            std::array<float*, 8> pa {}, pb {};
 
             for (size_t c = 0; c < 8; ++c)
             {
                 pa[c] = previousA.data() + 32 * c;
                 pb[c] = previousB.data() + 32 * c;
-                sa[c] = scaledA.data() + 32 * c;
-                sb[c] = scaledB.data() + 32 * c;
             }
 
             const std::array<float, 8> otherScales { -0.35f, -0.35f, 0.35f, -0.35f, 0.35f, 0.35f, 0.35f, -0.35f };
-            DiffusorStep<float, 8>::mixRun (in.data(), a.data(), n, otherScales.data(), { pa.data(), sa.data(), runGains.data() });
-            DiffusorStep<float, 8>::mixRunFourWide (in.data(), b.data(), n, otherScales.data(), { pb.data(), sb.data(), runGains.data() });
+            DiffusorStep<float, 8>::mixRun (in.data(), a.data(), n, otherScales.data(), { pa.data(), scaledA.data(), runGains.data() });
+            DiffusorStep<float, 8>::mixRunFourWide (in.data(), b.data(), n, otherScales.data(), { pb.data(), scaledB.data(), runGains.data() });
             ASSERT_EQ (outA, outB) << "diffusor mix with extra outputs, run of " << n;
             ASSERT_EQ (previousA, previousB) << "diffusor mix, previous output, run of " << n;
-            ASSERT_EQ (scaledA, scaledB) << "diffusor mix, scaled output, run of " << n;
+            ASSERT_EQ (scaledA, scaledB) << "diffusor mix, scaled frames, run of " << n;
+
+            DiffusorStep<float, 8>::mixRun (in.data(), a.data(), n, otherScales.data(), { nullptr, framesA.data(), nullptr });
+            DiffusorStep<float, 8>::mixRunFourWide (in.data(), b.data(), n, otherScales.data(), { nullptr, framesB.data(), nullptr });
+            ASSERT_EQ (framesA, framesB) << "diffusor mix, frames, run of " << n;
 
             for (size_t c = 0; c < 8; ++c)
                 for (size_t k = 0; k < (size_t) n; ++k)
                 {
                     ASSERT_EQ (previousA[32 * c + k], heldA[32 * c + k]) << n;
-                    ASSERT_EQ (scaledA[32 * c + k], outA[32 * c + k] * runGains[k]) << n;
+                    ASSERT_EQ (scaledA[8 * k + c], outA[32 * c + k] * runGains[k]) << n;
+                    ASSERT_EQ (framesA[8 * k + c], outA[32 * c + k]) << n;
                 }
         }
 
@@ -688,10 +692,23 @@ TEST (Rings, RunKernelsGiveTheSameBitsOnEveryPath)
             for (int pass = 0; pass < 3; ++pass) // the state carries from run to run
             {
                 one.blendRun (x.data(), intensities.data(), frameScales, n);
-                other.blendRunFourWide (y.data(), intensities.data(), frameScales, n);
+                other.blendRunFourWide (y.data(), y.data(), intensities.data(), frameScales, n);
                 ASSERT_EQ (x, y) << "damping blend, run of " << n << ", pass " << pass;
                 ASSERT_EQ (one.state, other.state) << "damping state, run of " << n;
             }
+        }
+
+        {
+            // From one place into another, as the early ring reads its history.
+            DampingLowPass<float, 8> one, other;
+            one.setCoefficients (juce::dsp::IIR::Coefficients<float> (0.2f, 0.2f, 1.0f, -0.6f));
+            other.setCoefficients (juce::dsp::IIR::Coefficients<float> (0.2f, 0.2f, 1.0f, -0.6f));
+            std::vector<float> x (8 * 32), y (8 * 32), z = source;
+            one.blendRunInto (source.data(), x.data(), intensities.data(), n);
+            other.blendRunFourWide (source.data(), y.data(), intensities.data(), nullptr, n);
+            ASSERT_EQ (x, y) << "damping blend into another place, run of " << n;
+            ASSERT_EQ (source, z) << "the source stays as it was";
+            ASSERT_EQ (one.state, other.state);
         }
     }
 }
