@@ -13,6 +13,12 @@
  #include <immintrin.h>
  #define LUMO_SIMD_AVX_DISPATCH 1
  #define LUMO_AVX_TARGET __attribute__ ((target ("avx")))
+ // A body inlined into both a plain and an AVX-target function: in the latter the
+ // same four-lane operations take the three-operand AVX encoding (fewer register
+ // copies), with the same results.
+ #define LUMO_INLINE_BODY inline __attribute__ ((always_inline))
+#else
+ #define LUMO_INLINE_BODY inline
 #endif
 
 #include <array>

@@ -117,6 +117,23 @@ private:
         operations in the same order as the loop for one channel. */
     void processStereo (float* left, float* right, size_t numSamples, const float* low, const float* high) noexcept
     {
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return processStereoAvx (left, right, numSamples, low, high);
+       #endif
+
+        processStereoBody (left, right, numSamples, low, high);
+    }
+
+   #if LUMO_SIMD_AVX_DISPATCH
+    LUMO_AVX_TARGET void processStereoAvx (float* left, float* right, size_t numSamples, const float* low, const float* high) noexcept
+    {
+        processStereoBody (left, right, numSamples, low, high);
+    }
+   #endif
+
+    LUMO_INLINE_BODY void processStereoBody (float* left, float* right, size_t numSamples, const float* low, const float* high) noexcept
+    {
         using V = SimdFloat4;
         const auto pair = [] (float a, float b) { const float lanes[4] { a, b, 0.0f, 0.0f }; return V::load (lanes); };
 
