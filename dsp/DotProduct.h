@@ -41,9 +41,7 @@ __attribute__ ((target ("avx"))) inline float dotProductAvx (const float* a, con
 inline float dotProduct (const float* a, const float* b, int n) noexcept
 {
    #if LUMO_SIMD_AVX_DISPATCH
-    static const bool useAvx = __builtin_cpu_supports ("avx");
-
-    if (useAvx)
+    if (cpuHasAvx())
         return dotProductAvx (a, b, n);
    #endif
 

@@ -269,9 +269,7 @@ inline void accumulateSpectrumProductsFourWide (const float* x, const float* h, 
 inline void accumulateSpectrumProducts (const float* x, const float* h, int count, float* product) noexcept
 {
    #if LUMO_SIMD_AVX_DISPATCH
-    static const bool useAvx = __builtin_cpu_supports ("avx");
-
-    if (useAvx)
+    if (cpuHasAvx())
         return accumulateSpectrumProductsAvx (x, h, count, product);
    #endif
 

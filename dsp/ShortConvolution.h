@@ -34,9 +34,7 @@ __attribute__ ((target ("avx"))) inline void sumFirstPartitionAvx (const float* 
 inline void sumFirstPartition (const float* tail, const float* head, const float* x, float* output) noexcept
 {
    #if LUMO_SIMD_AVX_DISPATCH
-    static const bool useAvx = __builtin_cpu_supports ("avx");
-
-    if (useAvx)
+    if (cpuHasAvx())
         return sumFirstPartitionAvx (tail, head, x, output);
    #endif
 

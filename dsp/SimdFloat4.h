@@ -24,12 +24,15 @@
 #include <array>
 
 #if LUMO_SIMD_AVX_DISPATCH
-/** True where the processor runs AVX; asked once. */
-inline bool cpuHasAvx() noexcept
+/** Whether the AVX kernels run: where the processor has AVX (asked once),
+    unless a test has turned them off to compare the other paths with them. */
+inline bool& avxKernelsEnabled() noexcept
 {
-    static const bool hasAvx = __builtin_cpu_supports ("avx");
-    return hasAvx;
+    static bool enabled = __builtin_cpu_supports ("avx");
+    return enabled;
 }
+
+inline bool cpuHasAvx() noexcept { return avxKernelsEnabled(); }
 
 /** Transposes eight registers as the rows of an 8 x 8 matrix (exact: only moves lanes). */
 LUMO_AVX_TARGET inline void transpose8Avx (__m256* r) noexcept
