@@ -252,6 +252,42 @@ inline SimdFloat4 interleaveHigh (SimdFloat4 a, SimdFloat4 b) noexcept
    #endif
 }
 
+/** Lanes 0 and 1 of `a`, then two zeros. */
+inline SimdFloat4 lowPairZeroed (SimdFloat4 a) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_castsi128_ps (_mm_move_epi64 (_mm_castps_si128 (a.v))) };
+   #elif LUMO_SIMD_NEON
+    return { vcombine_f32 (vget_low_f32 (a.v), vdup_n_f32 (0.0f)) };
+   #else
+    return { { a.v[0], a.v[1], 0.0f, 0.0f } };
+   #endif
+}
+
+/** Lanes 2 and 3 of `a`, then two zeros. */
+inline SimdFloat4 highPairZeroed (SimdFloat4 a) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_movehl_ps (_mm_setzero_ps(), a.v) };
+   #elif LUMO_SIMD_NEON
+    return { vcombine_f32 (vget_high_f32 (a.v), vdup_n_f32 (0.0f)) };
+   #else
+    return { { a.v[2], a.v[3], 0.0f, 0.0f } };
+   #endif
+}
+
+/** Lanes 0 and 1 of `a`, then lanes 0 and 1 of `b`. */
+inline SimdFloat4 lowPairs (SimdFloat4 a, SimdFloat4 b) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_movelh_ps (a.v, b.v) };
+   #elif LUMO_SIMD_NEON
+    return { vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)) };
+   #else
+    return { { a.v[0], a.v[1], b.v[0], b.v[1] } };
+   #endif
+}
+
 /** Lanes 0 and 1 of `a`, then lanes 2 and 3 of `b`. */
 inline SimdFloat4 lanes01From (SimdFloat4 a, SimdFloat4 b) noexcept
 {
