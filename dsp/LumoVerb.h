@@ -642,8 +642,10 @@ private:
         {
             const auto n = std::min (numSamples - done, (int) internalBlockLength - (int) positionInBlock);
 
-            for (size_t c = 0; c < numChannels; ++c)
-                std::copy_n (ring[c].data() + currentBlockStart + (int) positionInBlock, n, block.getChannelPointer (c) + done);
+            // An idle block is cleared by its caller: nothing to play out.
+            if (! idle)
+                for (size_t c = 0; c < numChannels; ++c)
+                    std::copy_n (ring[c].data() + currentBlockStart + (int) positionInBlock, n, block.getChannelPointer (c) + done);
 
             positionInBlock += (size_t) n;
             done += n;
