@@ -635,8 +635,11 @@ private:
         numReadable += toWrite;
 
         // Play out the processed 32-sample blocks, processing the next one
-        // whenever the current one is used up.
+        // whenever the current one is used up. Idle, the active algorithm skips
+        // all of the call's blocks at once at the end: nothing reads its state
+        // in between, and one skip of many samples is many skips of few.
         std::array<SampleType*, 2> channels {};
+        size_t skipped = 0;
 
         for (int done = 0; done < numSamples;)
         {
@@ -662,7 +665,10 @@ private:
                 juce::dsp::AudioBlock<SampleType> currentBlock (channels.data(), numChannels, internalBlockLength);
 
                 if (idle)
+                {
                     skipAlgorithms();
+                    skipped += internalBlockLength;
+                }
                 else
                     processAlgorithms (currentBlock);
                 positionInBlock = 0;
@@ -677,15 +683,18 @@ private:
                 break;
             }
         }
+
+        if (skipped > 0)
+            algorithms[activeAlgorithm]->skipSilence (skipped);
     }
 
     /** One 32-sample block of silence, skipped: as `processAlgorithms` with
-        silence in, for algorithms that hold no sound. */
+        silence in, for algorithms that hold no sound (the active one's skip
+        is left to the caller, which gathers a call's blocks into one). */
     void skipAlgorithms()
     {
         hasProcessed = true;
         inputIsSounding = false;
-        algorithms[activeAlgorithm]->skipSilence (internalBlockLength);
 
         if (fadingAlgorithm == noAlgorithm)
             return;
