@@ -136,6 +136,11 @@ public:
     /** A short copy, inline: the runs are too short to pay for a library call. */
     static void copyRun (float* destination, const float* source, int n) noexcept
     {
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return copyRunAvx (destination, source, n);
+       #endif
+
         int k = 0;
 
         for (; k + 4 <= n; k += 4)

@@ -50,27 +50,75 @@ struct DampingLowPass
         blendRun (frames, intensities, nullptr, n);
     }
 
+    /** The same from `source` into `destination` (another place). */
+    void blendRunInto (const SampleType* source, SampleType* destination, const SampleType* intensities, int n) noexcept
+    {
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return blendRunAvx (source, destination, intensities, nullptr, n);
+       #endif
+
+        blendRunFourWide (source, destination, intensities, nullptr, n);
+    }
+
     /** The same, each frame first scaled by `scales[k]` (a product the caller would
         otherwise have made in a pass of its own). */
     void blendRun (SampleType* frames, const SampleType* intensities, const SampleType* scales, int n) noexcept
     {
         static_assert (numChannels == 8 && std::is_same_v<SampleType, float>, "one frame is eight floats");
 
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return blendRunAvx (frames, frames, intensities, scales, n);
+       #endif
+
+        blendRunFourWide (frames, frames, intensities, scales, n);
+    }
+
+    /** blendRun with each frame in two four-lane registers, on any processor. */
+    void blendRunFourWide (const SampleType* source, SampleType* destination, const SampleType* intensities, const SampleType* scales, int n) noexcept
+    {
         const auto c0 = SimdFloat8::broadcast (b0), c1 = SimdFloat8::broadcast (b1), d1 = SimdFloat8::broadcast (a1);
         auto z = SimdFloat8::load (state.data());
 
         for (int k = 0; k < n; ++k)
         {
-            auto* frame = frames + 8 * k;
+            const auto* frame = source + 8 * k;
             const auto x = scales != nullptr ? SimdFloat8::load (frame) * SimdFloat8::broadcast (scales[k]) : SimdFloat8::load (frame);
             const auto y = (c0 * x) + z;
             z = (c1 * x) - (d1 * y);
             const auto intensity = intensities[k];
-            ((y * SimdFloat8::broadcast (intensity)) + (SimdFloat8::broadcast (SampleType (1) - intensity) * x)).store (frame);
+            ((y * SimdFloat8::broadcast (intensity)) + (SimdFloat8::broadcast (SampleType (1) - intensity) * x)).store (destination + 8 * k);
         }
 
         z.store (state.data());
     }
+
+   #if LUMO_SIMD_AVX_DISPATCH
+    /** blendRun with each frame in one eight-lane register: the same operations lane for lane. */
+    LUMO_AVX_TARGET void blendRunAvx (const float* source, float* destination, const float* intensities, const float* scales, int n) noexcept
+    {
+        const auto c0 = _mm256_set1_ps (b0), c1 = _mm256_set1_ps (b1), d1 = _mm256_set1_ps (a1);
+        auto z = _mm256_loadu_ps (state.data());
+
+        const auto step = [&] (float* frame, __m256 x, float intensity) LUMO_AVX_TARGET
+        {
+            const auto y = _mm256_add_ps (_mm256_mul_ps (c0, x), z);
+            z = _mm256_sub_ps (_mm256_mul_ps (c1, x), _mm256_mul_ps (d1, y));
+            _mm256_storeu_ps (frame, _mm256_add_ps (_mm256_mul_ps (y, _mm256_set1_ps (intensity)),
+                                                    _mm256_mul_ps (_mm256_set1_ps (1.0f - intensity), x)));
+        };
+
+        if (scales != nullptr)
+            for (int k = 0; k < n; ++k)
+                step (destination + 8 * k, _mm256_mul_ps (_mm256_loadu_ps (source + 8 * k), _mm256_set1_ps (scales[k])), intensities[k]);
+        else
+            for (int k = 0; k < n; ++k)
+                step (destination + 8 * k, _mm256_loadu_ps (source + 8 * k), intensities[k]);
+
+        _mm256_storeu_ps (state.data(), z);
+    }
+   #endif
 
     void reset() noexcept { state.fill (SampleType (0)); }
 

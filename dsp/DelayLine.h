@@ -96,20 +96,23 @@ public:
 
         for (size_t i = 0; i < numSamples;)
         {
+            // Writes at w - 1 down to w - run; the first `wrapped` reads lie
+            // beyond the end of the buffer and wrap to below the writes (never
+            // written in this run), the others d above them.
             const auto w = this->writePosition == 0 ? size : this->writePosition;
+            const auto run = (int) std::min ((size_t) w, numSamples - i);
+            const auto wrapped = std::clamp (w + d - size, 0, run);
+            auto* x = samples + i;
+            int j = 0;
 
-            if (w + d > size)
+            for (; j < wrapped; ++j)
             {
-                this->write (samples[i]);
-                samples[i] = get();
-                ++i;
-                continue;
+                const auto wp = w - 1 - j;
+                data[wp] = x[j];
+                x[j] = data[wp + d - size];
             }
 
-            const auto run = (int) std::min ((size_t) w, numSamples - i);
-            auto* x = samples + i;
-
-            for (int j = 0; j < run; ++j)
+            for (; j < run; ++j)
             {
                 const auto wp = w - 1 - j;
                 data[wp] = x[j];

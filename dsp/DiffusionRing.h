@@ -188,66 +188,12 @@ public:
     //==============================================================================
     void processBlock (juce::dsp::AudioBlock<SampleType>& block) noexcept
     {
-        if (blockSize == 0)
-            return;
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return processBlockAvx (block);
+       #endif
 
-        std::array<SampleType*, numChannels> channels {};
-
-        for (size_t c = 0; c < numChannels; ++c)
-            channels[c] = block.getChannelPointer (c);
-
-        const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
-        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (channels, blockSize); }, apply);
-
-        loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
-
-        if (double corner = 0.0; loopSettings.nextCorner (corner))
-            applyDampingCorner (corner);
-
-        // At a feedback of 1 the loop loses nothing; the regulator keeps it from
-        // growing without bound while it is fed, and is 1 below its ceiling.
-        const auto endless = feedback >= SampleType (1);
-        const auto regulation = endless ? (SampleType) endlessRegulator.getGain() : SampleType (1);
-        double loopPower = 0.0;
-
-        // Runs as long as the loop allows: what a run reads from the ring delays
-        // was written by earlier runs. A fade that reaches zero ends its run
-        // there, so that the new lengths apply from that sample on.
-        size_t done = 0;
-        bool carried = false;
-
-        while (done < blockSize)
-        {
-            const auto n = std::min (blockSize - done, (size_t) maximumRunLength());
-            const auto first = carried ? (size_t) 1 : (size_t) 0;
-            typename RingChangeFade<SampleType>::Change change;
-            const auto written = first + lengths.nextGains (fades.data() + first, n - first, change);
-
-            if (change.due)
-            {
-                const auto zeroAt = written - 1;
-
-                if (zeroAt > 0)
-                    loopPower += processRun (channels, done, (int) zeroAt, regulation, endless);
-
-                applyLengths (change.newDelay, change.newRange, change.delay, change.range);
-                fades[0] = fades[zeroAt];
-                carried = true;
-                done += zeroAt;
-                continue;
-            }
-
-            loopPower += processRun (channels, done, (int) n, regulation, endless);
-            carried = false;
-            done += n;
-        }
-
-        if (endless)
-            endlessRegulator.update (loopPower / (double) (blockSize * numChannels), (double) loopDelay);
-        else
-            endlessRegulator.reset();
-
-        damping.snapToZero();
+        processBlockBody (block);
     }
 
     /** Moves the LFOs and the swept delays on as `numSamples` of processing
@@ -373,6 +319,76 @@ public:
 
 private:
     static constexpr int maximumRun = ChannelRunDelay<numChannels>::maximumRun;
+
+   #if LUMO_SIMD_AVX_DISPATCH
+    /** The same code in the AVX encoding: the same operations, fewer instructions. */
+    LUMO_AVX_TARGET void processBlockAvx (juce::dsp::AudioBlock<SampleType>& block) noexcept { processBlockBody (block); }
+   #endif
+
+    LUMO_INLINE_BODY void processBlockBody (juce::dsp::AudioBlock<SampleType>& block) noexcept
+    {
+        if (blockSize == 0)
+            return;
+
+        std::array<SampleType*, numChannels> channels {};
+
+        for (size_t c = 0; c < numChannels; ++c)
+            channels[c] = block.getChannelPointer (c);
+
+        const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
+        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (channels, blockSize); }, apply);
+
+        loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
+
+        if (double corner = 0.0; loopSettings.nextCorner (corner))
+            applyDampingCorner (corner);
+
+        // At a feedback of 1 the loop loses nothing; the regulator keeps it from
+        // growing without bound while it is fed, and is 1 below its ceiling.
+        const auto endless = feedback >= SampleType (1);
+        const auto regulation = endless ? (SampleType) endlessRegulator.getGain() : SampleType (1);
+        double loopPower = 0.0;
+
+        // Runs as long as the loop allows: what a run reads from the ring delays
+        // was written by earlier runs. A fade that reaches zero ends its run
+        // there, so that the new lengths apply from that sample on.
+        size_t done = 0;
+        bool carried = false;
+
+        while (done < blockSize)
+        {
+            const auto n = std::min (blockSize - done, (size_t) maximumRunLength());
+            const auto first = carried ? (size_t) 1 : (size_t) 0;
+            typename RingChangeFade<SampleType>::Change change;
+            const auto written = first + lengths.nextGains (fades.data() + first, n - first, change);
+
+            if (change.due)
+            {
+                const auto zeroAt = written - 1;
+
+                if (zeroAt > 0)
+                    loopPower += processRun (channels, done, (int) zeroAt, regulation, endless);
+
+                applyLengths (change.newDelay, change.newRange, change.delay, change.range);
+                fades[0] = fades[zeroAt];
+                carried = true;
+                done += zeroAt;
+                continue;
+            }
+
+            loopPower += processRun (channels, done, (int) n, regulation, endless);
+            carried = false;
+            done += n;
+        }
+
+        if (endless)
+            endlessRegulator.update (loopPower / (double) (blockSize * numChannels), (double) loopDelay);
+        else
+            endlessRegulator.reset();
+
+        damping.snapToZero();
+    }
+
     using Run = std::array<std::array<SampleType, (size_t) maximumRun>, numChannels>;
 
     /** A run may be as long as the shortest ring delay: the plain one, or the
@@ -397,17 +413,17 @@ private:
         them into the output, and the output, scaled, is damped frame by frame
         (the filter's state runs through time, eight channels at once) to
         become, with the input added, what enters the histories. */
-    double processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n,
+    LUMO_INLINE_BODY double processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n,
                        SampleType regulation, bool endless) noexcept
     {
-        std::array<SampleType*, numChannels> in {}, late {}, mixed {}, diffusorIn {};
+        std::array<SampleType*, numChannels> mixed {}, late {}, diffusorIn {}, history {};
 
         for (size_t c = 0; c < numChannels; ++c)
         {
-            in[c] = channels[c] + offset;
+            mixed[c] = channels[c] + offset;
             late[c] = ringOut[c].data();
-            mixed[c] = diffused[c].data();
             diffusorIn[c] = diffusor.inputRun (c);
+            history[c] = plainDelays.runToWrite (c);
         }
 
         // The ring delays' runs go straight into the diffusor's histories.
@@ -415,7 +431,13 @@ private:
             ChannelRunDelay<numChannels>::copyRun (diffusorIn[c], plainDelays.view (c, plainDelays.getDelay(), late[c], n), n);
 
         readSweptDelays (diffusorIn, n);
-        diffusor.mixWrittenRun (mixed.data(), n);
+
+        // The mix takes the input's place as the output; the input moves into
+        // the histories in the same pass, where the damped loop is added below.
+        // The output also comes out as frames, for the damping below: they start with
+        // what the last run left (scaled already), and the run's last frame waits for
+        // the next run.
+        diffusor.mixWrittenRun (mixed.data(), n, { history.data(), frames.data() + numChannels, nullptr });
 
         loopSettings.nextFeedbacks (gains.data(), (size_t) n);
 
@@ -429,11 +451,8 @@ private:
                 for (int k = 0; k < n; ++k)
                     power += (double) mixed[c][k] * (double) mixed[c][k];
 
-        // The output, scaled, enters the loop one sample late: the frames start
-        // with what the last run left (scaled already), and the run's last frame
-        // waits for the next run.
+        // The output, scaled, enters the loop one sample late.
         std::copy (feedbackState.begin(), feedbackState.end(), frames.begin());
-        framesFromChannels (mixed.data(), frames.data() + numChannels, n);
         frameScales[0] = SampleType (1);
         std::copy (gains.begin(), gains.begin() + n - 1, frameScales.begin() + 1);
         (SimdFloat8::load (frames.data() + numChannels * (size_t) n) * SimdFloat8::broadcast (gains[(size_t) n - 1])).store (feedbackState.data());
@@ -441,20 +460,11 @@ private:
         loopSettings.nextIntensities (intensities.data(), (size_t) n);
         damping.blendRun (frames.data(), intensities.data(), frameScales.data(), n);
 
-        // Damped and blended straight into the histories, where the input is added;
-        // the output takes the input's place.
-        std::array<SampleType*, numChannels> history {};
+        // Damped and blended straight into the histories, added to the input there.
+        channelsFromFrames (frames.data(), history.data(), n, history.data());
 
         for (size_t c = 0; c < numChannels; ++c)
-            history[c] = plainDelays.runToWrite (c);
-
-        channelsFromFrames (frames.data(), history.data(), n, in.data());
-
-        for (size_t c = 0; c < numChannels; ++c)
-        {
-            ChannelRunDelay<numChannels>::copyRun (in[c], mixed[c], n);
             plainDelays.finishWrite (c, n);
-        }
 
         plainDelays.advance (n);
         return power;
@@ -463,7 +473,7 @@ private:
     /** Channels 6 and 7 through their swept taps, sample by sample: the
         allpass runs through time, and after every sample the LFOs move the
         taps on for the next one. */
-    void readSweptDelays (const std::array<SampleType*, numChannels>& out, int n) noexcept
+    LUMO_INLINE_BODY void readSweptDelays (const std::array<SampleType*, numChannels>& out, int n) noexcept
     {
         auto& cosineTap = modulatedDelays[cosineDelayIndex - plainDelayCount];
         auto& sineTap = modulatedDelays[sineDelayIndex - plainDelayCount];
@@ -487,7 +497,7 @@ private:
         readSwept (sineTap, sineDelayIndex, sineValues.data(), out[sineDelayIndex], n);
     }
 
-    void readSwept (SweptTap& tap, size_t c, const SampleType* lfo, SampleType* out, int n) noexcept
+    LUMO_INLINE_BODY void readSwept (SweptTap& tap, size_t c, const SampleType* lfo, SampleType* out, int n) noexcept
     {
         // The taps of the run: the present one, then one per LFO value but the last.
         readDelays[0] = tap.readDelay;
@@ -567,7 +577,7 @@ private:
         for values well inside the history: the truncation, the borrowed sample
         and the allpass coefficient, four samples at a time where SSE2 is there
         (the same operations, so the same values). */
-    void fastTaps (const SampleType* lfo, int n) noexcept
+    LUMO_INLINE_BODY void fastTaps (const SampleType* lfo, int n) noexcept
     {
         int k = 1;
 
@@ -719,7 +729,6 @@ private:
 
     // Working space of one run.
     alignas (16) Run ringOut {};
-    alignas (16) Run diffused {};
     alignas (16) std::array<SampleType, 8 * ((size_t) maximumRun + 1)> frames {};
     std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {}, sineValues {}, cosineValues {}, lfoInputs {}, frameScales {};
     std::array<int, (size_t) maximumRun> readDelays {};

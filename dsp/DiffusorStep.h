@@ -152,8 +152,20 @@ public:
     /** Where the owner writes the next run of channel c's input in place, before `mixWrittenRun`. */
     SampleType* inputRun (size_t c) noexcept { return history.runToWrite (c); }
 
+    /** What a ring takes from the mix besides its output, in the same pass:
+        `previousOut` receives what the output channels held before the mix
+        overwrote them (the ring's input, where the output takes its place);
+        `frames` receives the output as frames of eight (frame-major), each
+        times `gains[k]` where `gains` is given. Any may be null. */
+    struct ExtraOutputs
+    {
+        SampleType* const* previousOut = nullptr;
+        SampleType* frames = nullptr;
+        const SampleType* gains = nullptr;
+    };
+
     /** `processRun` for an input that the owner has written through `inputRun`. */
-    void mixWrittenRun (SampleType* const* output, int n) noexcept
+    void mixWrittenRun (SampleType* const* output, int n, const ExtraOutputs& extra = {}) noexcept
     {
         // The whole run goes in first: a delay shorter than the run reads part of it back.
         for (size_t i = 0; i < (size_t) numChannels; ++i)
@@ -165,16 +177,79 @@ public:
             delayed[i] = history.view (i, delayTimes[i] + 1, delayedRun[i].data(), n);
 
         history.advance (n);
-        mixRun (delayed.data(), output, n, signedScale.data());
+        mixRun (delayed.data(), output, n, signedScale.data(), extra);
     }
 
     /** The Hadamard mix of `n` samples per channel, each output scaled by `scales[c]`
         (the matrix's scale with its sign): three stages of butterflies on whole runs,
-        four samples at a time, the same sums as `hadamard8` on each frame. */
-    static void mixRun (const SampleType* const* y, SampleType* const* out, int n, const SampleType* scales) noexcept
+        eight or four samples at a time, the same sums as `hadamard8` on each frame. */
+    static void mixRun (const SampleType* const* y, SampleType* const* out, int n, const SampleType* scales,
+                        const ExtraOutputs& extra = {}) noexcept
+    {
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return mixRunAvx (y, out, n, scales, extra);
+       #endif
+
+        mixRunFourWide (y, out, n, scales, extra);
+    }
+
+   #if LUMO_SIMD_AVX_DISPATCH
+    /** mixRun eight samples at a time: the same butterflies, lane for lane. */
+    LUMO_AVX_TARGET static void mixRunAvx (const float* const* y, float* const* out, int n, const float* scales, const ExtraOutputs& extra) noexcept
     {
         int k = 0;
 
+        for (; k + 8 <= n; k += 8)
+        {
+            const auto x0 = _mm256_loadu_ps (y[0] + k), x1 = _mm256_loadu_ps (y[1] + k);
+            const auto x2 = _mm256_loadu_ps (y[2] + k), x3 = _mm256_loadu_ps (y[3] + k);
+            const auto x4 = _mm256_loadu_ps (y[4] + k), x5 = _mm256_loadu_ps (y[5] + k);
+            const auto x6 = _mm256_loadu_ps (y[6] + k), x7 = _mm256_loadu_ps (y[7] + k);
+
+            const auto a0 = _mm256_add_ps (x0, x1), b0 = _mm256_sub_ps (x0, x1), a1 = _mm256_add_ps (x2, x3), b1 = _mm256_sub_ps (x2, x3);
+            const auto a2 = _mm256_add_ps (x4, x5), b2 = _mm256_sub_ps (x4, x5), a3 = _mm256_add_ps (x6, x7), b3 = _mm256_sub_ps (x6, x7);
+            const auto u = _mm256_add_ps (a0, a1), v = _mm256_add_ps (a2, a3), p = _mm256_sub_ps (a0, a1), q = _mm256_sub_ps (a2, a3);
+            const auto st = _mm256_add_ps (b0, b1), t = _mm256_add_ps (b2, b3), m = _mm256_sub_ps (b0, b1), nn = _mm256_sub_ps (b2, b3);
+
+            const __m256 o[8] = { _mm256_mul_ps (_mm256_add_ps (u, v), _mm256_set1_ps (scales[0])),
+                                  _mm256_mul_ps (_mm256_add_ps (st, t), _mm256_set1_ps (scales[1])),
+                                  _mm256_mul_ps (_mm256_add_ps (p, q), _mm256_set1_ps (scales[2])),
+                                  _mm256_mul_ps (_mm256_add_ps (m, nn), _mm256_set1_ps (scales[3])),
+                                  _mm256_mul_ps (_mm256_sub_ps (u, v), _mm256_set1_ps (scales[4])),
+                                  _mm256_mul_ps (_mm256_sub_ps (st, t), _mm256_set1_ps (scales[5])),
+                                  _mm256_mul_ps (_mm256_sub_ps (p, q), _mm256_set1_ps (scales[6])),
+                                  _mm256_mul_ps (_mm256_sub_ps (m, nn), _mm256_set1_ps (scales[7])) };
+
+            if (extra.previousOut != nullptr)
+                for (size_t c = 0; c < 8; ++c)
+                    _mm256_storeu_ps (extra.previousOut[c] + k, _mm256_loadu_ps (out[c] + k));
+
+            for (size_t c = 0; c < 8; ++c)
+                _mm256_storeu_ps (out[c] + k, o[c]);
+
+            if (extra.frames != nullptr)
+            {
+                __m256 r[8];
+
+                for (size_t c = 0; c < 8; ++c)
+                    r[c] = extra.gains != nullptr ? _mm256_mul_ps (o[c], _mm256_loadu_ps (extra.gains + k)) : o[c];
+
+                transpose8Avx (r);
+
+                for (int j = 0; j < 8; ++j)
+                    _mm256_storeu_ps (extra.frames + 8 * (k + j), r[j]);
+            }
+        }
+
+        mixRunFourWide (y, out, n, scales, extra, k);
+    }
+   #endif
+
+    /** mixRun from sample `k` on, four samples at a time, on any processor. */
+    static void mixRunFourWide (const SampleType* const* y, SampleType* const* out, int n, const SampleType* scales,
+                                const ExtraOutputs& extra = {}, int k = 0) noexcept
+    {
         std::array<SimdFloat4, (size_t) numChannels> s;
 
         for (size_t i = 0; i < (size_t) numChannels; ++i)
@@ -192,14 +267,32 @@ public:
             const auto u = a0 + a1, v = a2 + a3, p = a0 - a1, q = a2 - a3;
             const auto st = b0 + b1, t = b2 + b3, m = b0 - b1, nn = b2 - b3;
 
-            ((u + v) * s[0]).store (out[0] + k);
-            ((st + t) * s[1]).store (out[1] + k);
-            ((p + q) * s[2]).store (out[2] + k);
-            ((m + nn) * s[3]).store (out[3] + k);
-            ((u - v) * s[4]).store (out[4] + k);
-            ((st - t) * s[5]).store (out[5] + k);
-            ((p - q) * s[6]).store (out[6] + k);
-            ((m - nn) * s[7]).store (out[7] + k);
+            const std::array<SimdFloat4, (size_t) numChannels> o { (u + v) * s[0], (st + t) * s[1], (p + q) * s[2], (m + nn) * s[3],
+                                                                   (u - v) * s[4], (st - t) * s[5], (p - q) * s[6], (m - nn) * s[7] };
+
+            if (extra.previousOut != nullptr)
+                for (size_t c = 0; c < (size_t) numChannels; ++c)
+                    SimdFloat4::load (out[c] + k).store (extra.previousOut[c] + k);
+
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
+                o[c].store (out[c] + k);
+
+            if (extra.frames != nullptr)
+            {
+                auto r = o;
+
+                if (extra.gains != nullptr)
+                    for (auto& x : r)
+                        x = x * SimdFloat4::load (extra.gains + k);
+
+                for (size_t half = 0; half < 8; half += 4)
+                {
+                    transpose4 (r[half], r[half + 1], r[half + 2], r[half + 3]);
+
+                    for (size_t j = 0; j < 4; ++j)
+                        r[half + j].store (extra.frames + 8 * ((size_t) k + j) + half);
+                }
+            }
         }
 
         for (; k < n; ++k)
@@ -211,14 +304,19 @@ public:
             const auto u = a0 + a1, v = a2 + a3, p = a0 - a1, q = a2 - a3;
             const auto st = b0 + b1, t = b2 + b3, m = b0 - b1, nn = b2 - b3;
 
-            out[0][k] = (u + v) * scales[0];
-            out[1][k] = (st + t) * scales[1];
-            out[2][k] = (p + q) * scales[2];
-            out[3][k] = (m + nn) * scales[3];
-            out[4][k] = (u - v) * scales[4];
-            out[5][k] = (st - t) * scales[5];
-            out[6][k] = (p - q) * scales[6];
-            out[7][k] = (m - nn) * scales[7];
+            const std::array<SampleType, (size_t) numChannels> o { (u + v) * scales[0], (st + t) * scales[1], (p + q) * scales[2], (m + nn) * scales[3],
+                                                                   (u - v) * scales[4], (st - t) * scales[5], (p - q) * scales[6], (m - nn) * scales[7] };
+
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
+            {
+                if (extra.previousOut != nullptr)
+                    extra.previousOut[c][k] = out[c][k];
+
+                out[c][k] = o[c];
+
+                if (extra.frames != nullptr)
+                    extra.frames[8 * k + (int) c] = extra.gains != nullptr ? o[c] * extra.gains[k] : o[c];
+            }
         }
     }
 

@@ -2,11 +2,8 @@
 
 #include "SimdFloat4.h"
 
-// On x86-64 with GCC or Clang the sum also has an AVX form, chosen at run time.
-#if LUMO_SIMD_SSE2 && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
- #include <immintrin.h>
- #define LUMO_SIMD_AVX_DISPATCH 1
-#endif
+// On x86-64 with GCC or Clang the sum also has an AVX form, chosen at run time
+// (LUMO_SIMD_AVX_DISPATCH, from SimdFloat4.h).
 
 #if LUMO_SIMD_AVX_DISPATCH
 /** The same sums as `dotProduct`, lane for lane (the low and high halves of each
@@ -44,9 +41,7 @@ __attribute__ ((target ("avx"))) inline float dotProductAvx (const float* a, con
 inline float dotProduct (const float* a, const float* b, int n) noexcept
 {
    #if LUMO_SIMD_AVX_DISPATCH
-    static const bool useAvx = __builtin_cpu_supports ("avx");
-
-    if (useAvx)
+    if (cpuHasAvx())
         return dotProductAvx (a, b, n);
    #endif
 

@@ -4,6 +4,7 @@
 #include "ChannelRunDelay.h"
 #include "DampingLowPass.h"
 #include "DiffusorStep.h"
+#include "FrameRunDelay.h"
 #include "LoopSettingsRamp.h"
 #include "RingChangeFade.h"
 
@@ -114,6 +115,20 @@ public:
     //==============================================================================
     void processBlock (juce::dsp::AudioBlock<SampleType>& block) noexcept
     {
+        std::array<const SampleType*, numChannels> input {};
+
+        for (size_t c = 0; c < numChannels; ++c)
+            input[c] = block.getChannelPointer (c);
+
+        processBlock (input, block);
+    }
+
+    /** The same, the input read from `input` (one channel may feed several, as
+        the stereo input spread over the eight does) and the output written to
+        `block`. Each run's input is read in full before its output is written,
+        so the output may be (some of) the input. */
+    void processBlock (const std::array<const SampleType*, numChannels>& input, juce::dsp::AudioBlock<SampleType>& block) noexcept
+    {
         if (blockSize == 0)
             return;
 
@@ -123,7 +138,7 @@ public:
             channels[c] = block.getChannelPointer (c);
 
         const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
-        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (channels, blockSize); }, apply);
+        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (input, blockSize); }, apply);
 
         loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
 
@@ -148,7 +163,7 @@ public:
                 const auto zeroAt = written - 1;
 
                 if (zeroAt > 0)
-                    processRun (channels, done, (int) zeroAt);
+                    processRun (input, channels, done, (int) zeroAt);
 
                 applyLengths (change.newDelay, change.newRange, change.delay, change.range);
                 fades[0] = fades[zeroAt];
@@ -157,7 +172,7 @@ public:
                 continue;
             }
 
-            processRun (channels, done, (int) n);
+            processRun (input, channels, done, (int) n);
             carried = false;
             done += n;
         }
@@ -196,12 +211,11 @@ public:
     size_t blockSize = 0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
-    ChannelRunDelay<numChannels> ringDelays; // all eight ring delays have the same length
+    FrameRunDelay ringDelays; // all eight ring delays have the same length, so they are one history of frames
     DiffusorStep<SampleType, (int) numChannels> diffusor;
 
 private:
     static constexpr int maximumRun = ChannelRunDelay<numChannels>::maximumRun;
-    using Run = std::array<std::array<SampleType, (size_t) maximumRun>, numChannels>;
 
     /** What comes back from the ring delays was written a ring delay and one
         sample ago, so a run may be that long. */
@@ -210,37 +224,31 @@ private:
     /** `n` samples from `offset` on: the ring delays' runs are damped frame by
         frame (the filter's state runs through time, eight channels at once),
         the input is added, the diffusor mixes, and the output, scaled, goes
-        back into the ring delays. */
-    void processRun (const std::array<SampleType*, numChannels>& channels, size_t offset, int n) noexcept
+        back into the ring delays in the same pass. */
+    void processRun (const std::array<const SampleType*, numChannels>& input, const std::array<SampleType*, numChannels>& channels,
+                     size_t offset, int n) noexcept
     {
-        std::array<SampleType*, numChannels> in {}, diffusorIn {};
-        std::array<const SampleType*, numChannels> back {};
+        std::array<SampleType*, numChannels> out {}, diffusorIn {};
+        std::array<const SampleType*, numChannels> in {};
 
         for (size_t c = 0; c < numChannels; ++c)
         {
-            in[c] = channels[c] + offset;
+            in[c] = input[c] + offset;
+            out[c] = channels[c] + offset;
             diffusorIn[c] = diffusor.inputRun (c);
-            back[c] = ringDelays.view (c, ringDelays.getDelay() + 1, recirculated[c].data(), n);
         }
 
         // Damped, blended and added to the input straight into the diffusor's histories.
-        framesFromChannels (back.data(), frames.data(), n);
+        const auto* back = ringDelays.view (ringDelays.getDelay() + 1, recirculated.data(), n);
         loopSettings.nextIntensities (intensities.data(), (size_t) n);
-        damping.blendRun (frames.data(), intensities.data(), n);
+        damping.blendRunInto (back, frames.data(), intensities.data(), n);
         channelsFromFrames (frames.data(), diffusorIn.data(), n, in.data());
 
-        diffusor.mixWrittenRun (in.data(), n);
-
+        // The mix's output, scaled by the feedback, goes straight into the ring delays as frames.
         loopSettings.nextFeedbacks (gains.data(), (size_t) n);
         multiplyRun (gains.data(), gains.data(), fades.data(), n);
-
-        for (size_t c = 0; c < numChannels; ++c)
-        {
-            multiplyRun (ringDelays.runToWrite (c), in[c], gains.data(), n);
-            ringDelays.finishWrite (c, n);
-        }
-
-        ringDelays.advance (n);
+        diffusor.mixWrittenRun (out.data(), n, { nullptr, ringDelays.runToWrite(), gains.data() });
+        ringDelays.finishWrite (n);
     }
 
     /** Every ring delay at `d` samples, at once (new diffusor jitter included).
@@ -278,7 +286,7 @@ private:
     LoopSettingsRamp<SampleType> loopSettings;
 
     // Working space of one run.
-    alignas (16) Run recirculated {};
+    alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> recirculated {};
     alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> frames {};
     std::array<SampleType, (size_t) maximumRun> fades {}, gains {}, intensities {};
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SimdFloat4.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -54,6 +56,66 @@ public:
 
         level[channel] = previous;
         return allBelow;
+    }
+
+    /** `processRun` for both channels at once: `x0` and `levels0` channel 0,
+        `x1` and `levels1` channel 1; `allBelow` receives each channel's result.
+        With SSE2 the two channels share a register (the same operations, lane
+        by lane, without a branch per sample); otherwise two runs. */
+    void processRunStereo (const float* x0, const float* x1, float* levels0, float* levels1, size_t n, float threshold,
+                           std::array<bool, 2>& allBelow) noexcept
+    {
+       #if LUMO_SIMD_SSE2
+        auto previous = _mm_setr_ps (level[0], level[1], 0.0f, 0.0f);
+        const auto attack = _mm_set1_ps (attackCoefficient), release = _mm_set1_ps (releaseCoefficient);
+        const auto limit = _mm_set1_ps (threshold);
+        const auto magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        auto below = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+
+        const auto step = [&] (SimdFloat4 x)
+        {
+            const auto input = _mm_and_ps (x.v, magnitude);
+            const auto rising = _mm_cmpgt_ps (input, previous);
+            const auto coefficient = _mm_or_ps (_mm_and_ps (rising, attack), _mm_andnot_ps (rising, release));
+            previous = _mm_add_ps (input, _mm_mul_ps (coefficient, _mm_sub_ps (previous, input)));
+            below = _mm_and_ps (below, _mm_cmplt_ps (previous, limit));
+            return SimdFloat4 { previous };
+        };
+
+        // Four samples of each channel per load, paired; the upper two lanes stay zero.
+        size_t i = 0;
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto l = SimdFloat4::load (x0 + i), r = SimdFloat4::load (x1 + i);
+            const auto lr01 = interleaveLow (l, r), lr23 = interleaveHigh (l, r);
+            const auto y0 = step (lowPairZeroed (lr01));
+            const auto y1 = step (highPairZeroed (lr01));
+            const auto y2 = step (lowPairZeroed (lr23));
+            const auto y3 = step (highPairZeroed (lr23));
+            const auto a = lowPairs (y0, y1), b = lowPairs (y2, y3);
+            evenLanes (a, b).store (levels0 + i);
+            oddLanes (a, b).store (levels1 + i);
+        }
+
+        for (; i < n; ++i)
+        {
+            float lanes[4];
+            step (SimdFloat4 { _mm_setr_ps (x0[i], x1[i], 0.0f, 0.0f) }).store (lanes);
+            levels0[i] = lanes[0];
+            levels1[i] = lanes[1];
+        }
+
+        float last[4];
+        _mm_storeu_ps (last, previous);
+        level[0] = last[0];
+        level[1] = last[1];
+
+        const auto mask = _mm_movemask_ps (below);
+        allBelow = { (mask & 1) != 0, (mask & 2) != 0 };
+       #else
+        allBelow = { processRun (0, x0, levels0, n, threshold), processRun (1, x1, levels1, n, threshold) };
+       #endif
     }
 
 private:

@@ -360,10 +360,13 @@ private:
             internal1[k] += right[k] * dryGains[k];
         }
 
-        for (size_t ch = 2; ch < numInternalChannels; ++ch)
-            juce::FloatVectorOperations::copy (this->internalBlock.getChannelPointer (ch), ch % 2 == 0 ? internal0 : internal1, (int) n);
+        // Spread over the eight channels, read in place (the ring reads each run before writing it).
+        std::array<const SampleType*, numInternalChannels> spread {};
 
-        this->earlyReflections.processBlock (this->internalBlock);
+        for (size_t ch = 0; ch < numInternalChannels; ++ch)
+            spread[ch] = ch % 2 == 0 ? internal0 : internal1;
+
+        this->earlyReflections.processBlock (spread, this->internalBlock);
 
         for (size_t i = 0; i < numChannels; ++i)
             juce::FloatVectorOperations::multiply (outputs[i], this->internalBlock.getChannelPointer (i + 4), this->earlyGain, (int) n);

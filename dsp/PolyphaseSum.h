@@ -135,9 +135,7 @@ inline void polyphaseSumStereo (const float* even, int numEven, const float* odd
                                 float* out0, float* out1, int n) noexcept
 {
    #if LUMO_SIMD_AVX_DISPATCH
-    static const bool useAvx = __builtin_cpu_supports ("avx");
-
-    if (useAvx)
+    if (cpuHasAvx())
         return polyphaseSumStereoAvx (even, numEven, odd, numOdd, e0, o0, e1, o1, out0, out1, n);
    #endif
 
@@ -150,9 +148,7 @@ inline void polyphaseSum (const float* even, int numEven, const float* odd, int 
                           const float* e, const float* o, float* out, int n) noexcept
 {
    #if LUMO_SIMD_AVX_DISPATCH
-    static const bool useAvx = __builtin_cpu_supports ("avx");
-
-    if (useAvx)
+    if (cpuHasAvx())
         return polyphaseSumAvx (even, numEven, odd, numOdd, e, o, out, n);
    #endif
 

@@ -50,7 +50,7 @@ public:
     }
 
     /** Spectrum (twice the DFT) of 32 samples; `spectrum` must not overlap `samples`. */
-    void forward (const float* samples, float* spectrum) const noexcept
+    LUMO_INLINE_BODY void forward (const float* samples, float* spectrum) const noexcept
     {
         // Even samples as the real parts, odd ones as the imaginary parts.
         SimdFloat4 re[4], im[4];
@@ -86,7 +86,7 @@ public:
     }
 
     /** 32 times the signal whose DFT is `spectrum`; `samples` must not overlap `spectrum`. */
-    void inverse (const float* spectrum, float* samples) const noexcept
+    LUMO_INLINE_BODY void inverse (const float* spectrum, float* samples) const noexcept
     {
         SimdFloat4 xRe[4], xIm[4], re[4], im[4];
 
@@ -133,7 +133,7 @@ public:
 private:
     /** Four-point transforms across the four registers (lane by lane). */
     template <bool inverse>
-    static void fft4 (SimdFloat4* re, SimdFloat4* im) noexcept
+    static LUMO_INLINE_BODY void fft4 (SimdFloat4* re, SimdFloat4* im) noexcept
     {
         const auto aRe = re[0] + re[2], aIm = im[0] + im[2];
         const auto bRe = re[0] - re[2], bIm = im[0] - im[2];
@@ -164,7 +164,7 @@ private:
 
     /** 16-point complex FFT, element 4 * row + lane, in natural order in and out. */
     template <bool inverse>
-    void fft16 (SimdFloat4* re, SimdFloat4* im) const noexcept
+    LUMO_INLINE_BODY void fft16 (SimdFloat4* re, SimdFloat4* im) const noexcept
     {
         fft4<inverse> (re, im);
 
@@ -269,9 +269,7 @@ inline void accumulateSpectrumProductsFourWide (const float* x, const float* h, 
 inline void accumulateSpectrumProducts (const float* x, const float* h, int count, float* product) noexcept
 {
    #if LUMO_SIMD_AVX_DISPATCH
-    static const bool useAvx = __builtin_cpu_supports ("avx");
-
-    if (useAvx)
+    if (cpuHasAvx())
         return accumulateSpectrumProductsAvx (x, h, count, product);
    #endif
 

@@ -121,26 +121,28 @@ public:
         const auto* left = block.getChannelPointer (0);
         const auto* right = block.getChannelPointer (numChannels - 1);
 
-        for (size_t c = 0; c < numInternalChannels; ++c)
-            juce::FloatVectorOperations::copy (this->internalBlock.getChannelPointer (c), c % 2 == 0 ? left : right, length);
+        // The rings work on whole internal blocks, as the engine hands them over.
+        if (numSamples != this->internalBlockSize)
+        {
+            processShortBlock (block, numChannels, length);
+            return;
+        }
 
-        earlyReflections.processBlock (this->internalBlock);
+        // The stereo input spread over the eight channels, read in place.
+        std::array<const SampleType*, numInternalChannels> spread {};
+
+        for (size_t c = 0; c < numInternalChannels; ++c)
+            spread[c] = c % 2 == 0 ? left : right;
+
+        earlyReflections.processBlock (spread, this->internalBlock);
 
         for (size_t i = 0; i < numChannels; ++i)
-        {
-            auto* out = block.getChannelPointer (i);
-            juce::FloatVectorOperations::copy (out, this->internalBlock.getChannelPointer (i + 4), length);
-            juce::FloatVectorOperations::multiply (out, earlyGain, (int) numSamples);
-        }
+            juce::FloatVectorOperations::multiply (block.getChannelPointer (i), this->internalBlock.getChannelPointer (i + 4), earlyGain, length);
 
         tail.processBlock (this->internalBlock);
 
         for (size_t i = 0; i < numChannels; ++i)
-        {
-            auto* out = block.getChannelPointer (i);
-            juce::FloatVectorOperations::add (out, this->internalBlock.getChannelPointer (i + voicing.tailTap), length);
-            juce::FloatVectorOperations::multiply (out, tailGain, (int) numSamples);
-        }
+            addThenMultiply (block.getChannelPointer (i), this->internalBlock.getChannelPointer (i + voicing.tailTap), tailGain, length);
 
         if (numChannels >= 2)
             delayRightChannel (block.getChannelPointer (1), std::min (numSamples, Base::internalBlockLength));
@@ -180,6 +182,51 @@ public:
     bool prepared = false;
 
 protected:
+    /** `process` for a block shorter or longer than the rings' block. */
+    void processShortBlock (juce::dsp::AudioBlock<SampleType>& block, size_t numChannels, int length) noexcept
+    {
+        const auto numSamples = block.getNumSamples();
+        const auto* left = block.getChannelPointer (0);
+        const auto* right = block.getChannelPointer (numChannels - 1);
+
+        for (size_t c = 0; c < numInternalChannels; ++c)
+            juce::FloatVectorOperations::copy (this->internalBlock.getChannelPointer (c), c % 2 == 0 ? left : right, length);
+
+        earlyReflections.processBlock (this->internalBlock);
+
+        for (size_t i = 0; i < numChannels; ++i)
+        {
+            auto* out = block.getChannelPointer (i);
+            juce::FloatVectorOperations::copy (out, this->internalBlock.getChannelPointer (i + 4), length);
+            juce::FloatVectorOperations::multiply (out, earlyGain, (int) numSamples);
+        }
+
+        tail.processBlock (this->internalBlock);
+
+        for (size_t i = 0; i < numChannels; ++i)
+        {
+            auto* out = block.getChannelPointer (i);
+            juce::FloatVectorOperations::add (out, this->internalBlock.getChannelPointer (i + voicing.tailTap), length);
+            juce::FloatVectorOperations::multiply (out, tailGain, (int) numSamples);
+        }
+
+        if (numChannels >= 2)
+            delayRightChannel (block.getChannelPointer (1), std::min (numSamples, Base::internalBlockLength));
+    }
+
+    /** out[k] = (out[k] + x[k]) * gain: an add and a multiply in one pass. */
+    static void addThenMultiply (SampleType* out, const SampleType* x, SampleType gain, int n) noexcept
+    {
+        int k = 0;
+        const auto g = SimdFloat4::broadcast (gain);
+
+        for (; k + 4 <= n; k += 4)
+            ((SimdFloat4::load (out + k) + SimdFloat4::load (x + k)) * g).store (out + k);
+
+        for (; k < n; ++k)
+            out[k] = (out[k] + x[k]) * gain;
+    }
+
     /** An early corner with a knob of its own lies part of the way from it up to 22 kHz. */
     int earlyDampingCorner (float v) const noexcept
     {

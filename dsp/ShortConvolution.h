@@ -34,9 +34,7 @@ __attribute__ ((target ("avx"))) inline void sumFirstPartitionAvx (const float* 
 inline void sumFirstPartition (const float* tail, const float* head, const float* x, float* output) noexcept
 {
    #if LUMO_SIMD_AVX_DISPATCH
-    static const bool useAvx = __builtin_cpu_supports ("avx");
-
-    if (useAvx)
+    if (cpuHasAvx())
         return sumFirstPartitionAvx (tail, head, x, output);
    #endif
 
@@ -161,6 +159,24 @@ public:
 
     /** Convolves `numSamples` samples of each channel in place (at most the prepared channels). */
     void process (float* const* channels, int channelsInBlock, int numSamples) noexcept
+    {
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return processAvx (channels, channelsInBlock, numSamples);
+       #endif
+
+        processBody (channels, channelsInBlock, numSamples);
+    }
+
+   #if LUMO_SIMD_AVX_DISPATCH
+    /** The same code in the AVX encoding: the same operations, fewer instructions. */
+    LUMO_AVX_TARGET void processAvx (float* const* channels, int channelsInBlock, int numSamples) noexcept
+    {
+        processBody (channels, channelsInBlock, numSamples);
+    }
+   #endif
+
+    LUMO_INLINE_BODY void processBody (float* const* channels, int channelsInBlock, int numSamples) noexcept
     {
         const auto used = std::min (channelsInBlock, numChannels);
 
@@ -311,7 +327,7 @@ private:
 
     /** The later partitions of response `k` on the input before the partition
         under way: their share of it, for channel `c`. */
-    void computeTail (int k, int c) noexcept
+    LUMO_INLINE_BODY void computeTail (int k, int c) noexcept
     {
         const auto& kernel = kernels[(size_t) k];
         auto& state = states[(size_t) c];
@@ -339,7 +355,7 @@ private:
         `c`, whose input is already in place: the later partitions' share plus the
         first partition summed directly (the same order of sums however the
         samples arrive). */
-    void convolveHead (int k, int c, int n, float* output) const noexcept
+    LUMO_INLINE_BODY void convolveHead (int k, int c, int n, float* output) const noexcept
     {
         const auto& state = states[(size_t) c];
         const auto& head = kernels[(size_t) k].head[(size_t) kernels[(size_t) k].used (c)];
@@ -365,7 +381,7 @@ private:
 
     /** A partition of input is complete: its spectrum, and what the later
         partitions give the next one. */
-    void finishPartition() noexcept
+    LUMO_INLINE_BODY void finishPartition() noexcept
     {
         newest = (newest + 1) % ringLength;
 

@@ -76,6 +76,14 @@ public:
                 updateGainComputer (thresholdGlide.getCurrentValue(), ratioGlide.getCurrentValue());
             }
 
+            if (! gliding && numChannels == 2)
+            {
+                duckStereoInPasses (detector.getChannelPointer (0) + start, detector.getChannelPointer (1) + start,
+                                    signal.getChannelPointer (0) + start, signal.getChannelPointer (1) + start,
+                                    length, drySum, wetSum, gainSum);
+                continue;
+            }
+
             for (size_t c = 0; c < numChannels; ++c)
             {
                 const auto* dry = detector.getChannelPointer (c) + start;
@@ -150,22 +158,43 @@ private:
             auto* w = wet + start;
             std::array<float, passLength> env;
             const auto allBelow = envelopeFilter.processRun (c, d, env.data(), n, threshold);
+            duckPass (d, w, env.data(), allBelow, n, drySum, wetSum, gainSum);
+        }
+    }
 
-            drySum += sumOfSquares (d, n);
-            wetSum += sumOfSquares (w, n);
+    /** `duckInPasses` for both channels, their level followers in one pass. */
+    void duckStereoInPasses (const float* dry0, const float* dry1, float* wet0, float* wet1, size_t length,
+                             std::array<float, 2>& drySum, std::array<float, 2>& wetSum, std::array<float, 2>& gainSum) noexcept
+    {
+        for (size_t start = 0; start < length; start += passLength)
+        {
+            const auto n = std::min (passLength, length - start);
+            std::array<std::array<float, passLength>, 2> env;
+            std::array<bool, 2> allBelow;
+            envelopeFilter.processRunStereo (dry0 + start, dry1 + start, env[0].data(), env[1].data(), n, threshold, allBelow);
+            duckPass (dry0 + start, wet0 + start, env[0].data(), allBelow[0], n, drySum[0], wetSum[0], gainSum[0]);
+            duckPass (dry1 + start, wet1 + start, env[1].data(), allBelow[1], n, drySum[1], wetSum[1], gainSum[1]);
+        }
+    }
 
-            if (allBelow)
-            {
-                gainSum += (float) n;
-                continue;
-            }
+    /** One pass of one channel once its levels are known: the statistics four
+        samples at a time and the gains only where the level reaches the threshold. */
+    void duckPass (const float* d, float* w, const float* env, bool allBelow, size_t n, float& drySum, float& wetSum, float& gainSum) const noexcept
+    {
+        drySum += sumOfSquares (d, n);
+        wetSum += sumOfSquares (w, n);
 
-            for (size_t i = 0; i < n; ++i)
-            {
-                const auto gain = gainFor (env[i]);
-                gainSum += gain;
-                w[i] *= gain;
-            }
+        if (allBelow)
+        {
+            gainSum += (float) n;
+            return;
+        }
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto gain = gainFor (env[i]);
+            gainSum += gain;
+            w[i] *= gain;
         }
     }
 

@@ -8,7 +8,77 @@
  #define LUMO_SIMD_NEON 1
 #endif
 
+// On x86-64 with GCC or Clang the hot kernels also have an AVX form, chosen at run time.
+#if LUMO_SIMD_SSE2 && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+ #include <immintrin.h>
+ #define LUMO_SIMD_AVX_DISPATCH 1
+ #define LUMO_AVX_TARGET __attribute__ ((target ("avx")))
+ // A body inlined into both a plain and an AVX-target function: in the latter the
+ // same four-lane operations take the three-operand AVX encoding (fewer register
+ // copies), with the same results.
+ #define LUMO_INLINE_BODY inline __attribute__ ((always_inline))
+#else
+ #define LUMO_INLINE_BODY inline
+#endif
+
 #include <array>
+
+#if LUMO_SIMD_AVX_DISPATCH
+/** Whether the AVX kernels run: where the processor has AVX (asked once),
+    unless a test has turned them off to compare the other paths with them. */
+inline bool& avxKernelsEnabled() noexcept
+{
+    static bool enabled = __builtin_cpu_supports ("avx");
+    return enabled;
+}
+
+inline bool cpuHasAvx() noexcept { return avxKernelsEnabled(); }
+
+/** Transposes eight registers as the rows of an 8 x 8 matrix (exact: only moves lanes). */
+LUMO_AVX_TARGET inline void transpose8Avx (__m256* r) noexcept
+{
+    const auto t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+    const auto t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+    const auto t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+    const auto t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+    const auto u0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), u1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+    const auto u2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), u3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+    const auto u4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0)), u5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+    const auto u6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0)), u7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+    r[0] = _mm256_permute2f128_ps (u0, u4, 0x20);
+    r[1] = _mm256_permute2f128_ps (u1, u5, 0x20);
+    r[2] = _mm256_permute2f128_ps (u2, u6, 0x20);
+    r[3] = _mm256_permute2f128_ps (u3, u7, 0x20);
+    r[4] = _mm256_permute2f128_ps (u0, u4, 0x31);
+    r[5] = _mm256_permute2f128_ps (u1, u5, 0x31);
+    r[6] = _mm256_permute2f128_ps (u2, u6, 0x31);
+    r[7] = _mm256_permute2f128_ps (u3, u7, 0x31);
+}
+
+/** destination[k] = source[k] for `n` samples, eight at a time. */
+LUMO_AVX_TARGET inline void copyRunAvx (float* destination, const float* source, int n) noexcept
+{
+    int k = 0;
+
+    for (; k + 8 <= n; k += 8)
+        _mm256_storeu_ps (destination + k, _mm256_loadu_ps (source + k));
+
+    for (; k < n; ++k)
+        destination[k] = source[k];
+}
+
+/** destination[k] = a[k] * b[k] for `n` samples, eight at a time. */
+LUMO_AVX_TARGET inline void multiplyRunAvx (float* destination, const float* a, const float* b, int n) noexcept
+{
+    int k = 0;
+
+    for (; k + 8 <= n; k += 8)
+        _mm256_storeu_ps (destination + k, _mm256_mul_ps (_mm256_loadu_ps (a + k), _mm256_loadu_ps (b + k)));
+
+    for (; k < n; ++k)
+        destination[k] = a[k] * b[k];
+}
+#endif
 
 /** Four floats side by side: SSE2 on x86-64, NEON on ARM, plain code elsewhere.
     Unlike juce::dsp::SIMDRegister it loads from and stores to unaligned
@@ -90,6 +160,11 @@ struct SimdFloat8
 /** destination[k] = a[k] * b[k] for `n` samples (the destination may be either source). */
 inline void multiplyRun (float* destination, const float* a, const float* b, int n) noexcept
 {
+   #if LUMO_SIMD_AVX_DISPATCH
+    if (cpuHasAvx())
+        return multiplyRunAvx (destination, a, b, n);
+   #endif
+
     int k = 0;
 
     for (; k + 4 <= n; k += 4)
@@ -177,6 +252,42 @@ inline SimdFloat4 interleaveHigh (SimdFloat4 a, SimdFloat4 b) noexcept
    #endif
 }
 
+/** Lanes 0 and 1 of `a`, then two zeros. */
+inline SimdFloat4 lowPairZeroed (SimdFloat4 a) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_castsi128_ps (_mm_move_epi64 (_mm_castps_si128 (a.v))) };
+   #elif LUMO_SIMD_NEON
+    return { vcombine_f32 (vget_low_f32 (a.v), vdup_n_f32 (0.0f)) };
+   #else
+    return { { a.v[0], a.v[1], 0.0f, 0.0f } };
+   #endif
+}
+
+/** Lanes 2 and 3 of `a`, then two zeros. */
+inline SimdFloat4 highPairZeroed (SimdFloat4 a) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_movehl_ps (_mm_setzero_ps(), a.v) };
+   #elif LUMO_SIMD_NEON
+    return { vcombine_f32 (vget_high_f32 (a.v), vdup_n_f32 (0.0f)) };
+   #else
+    return { { a.v[2], a.v[3], 0.0f, 0.0f } };
+   #endif
+}
+
+/** Lanes 0 and 1 of `a`, then lanes 0 and 1 of `b`. */
+inline SimdFloat4 lowPairs (SimdFloat4 a, SimdFloat4 b) noexcept
+{
+   #if LUMO_SIMD_SSE2
+    return { _mm_movelh_ps (a.v, b.v) };
+   #elif LUMO_SIMD_NEON
+    return { vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)) };
+   #else
+    return { { a.v[0], a.v[1], b.v[0], b.v[1] } };
+   #endif
+}
+
 /** Lanes 0 and 1 of `a`, then lanes 2 and 3 of `b`. */
 inline SimdFloat4 lanes01From (SimdFloat4 a, SimdFloat4 b) noexcept
 {
@@ -231,11 +342,9 @@ inline SimdFloat4 withFirstLane (SimdFloat4 a, float x) noexcept
    #endif
 }
 
-/** Eight channels of `n` samples each (channel-major) into `n` frames of eight (frame-major). */
-inline void framesFromChannels (const float* const* channels, float* frames, int n) noexcept
+/** framesFromChannels from sample `k` on, four samples at a time. */
+inline void framesFromChannelsFourWide (const float* const* channels, float* frames, int n, int k = 0) noexcept
 {
-    int k = 0;
-
     for (; k + 4 <= n; k += 4)
     {
         for (int half = 0; half < 8; half += 4)
@@ -255,13 +364,9 @@ inline void framesFromChannels (const float* const* channels, float* frames, int
             frames[8 * k + ch] = channels[ch][k];
 }
 
-/** `n` frames of eight (frame-major) into eight channels of `n` samples each
-    (channel-major); with `addends`, each sample plus the matching sample of
-    `addends[channel]` (a separate pass would give the same sums). */
-inline void channelsFromFrames (const float* frames, float* const* channels, int n, const float* const* addends = nullptr) noexcept
+/** channelsFromFrames from sample `k` on, four samples at a time. */
+inline void channelsFromFramesFourWide (const float* frames, float* const* channels, int n, const float* const* addends = nullptr, int k = 0) noexcept
 {
-    int k = 0;
-
     for (; k + 4 <= n; k += 4)
     {
         for (int half = 0; half < 8; half += 4)
@@ -288,6 +393,75 @@ inline void channelsFromFrames (const float* frames, float* const* channels, int
     for (; k < n; ++k)
         for (int ch = 0; ch < 8; ++ch)
             channels[ch][k] = addends != nullptr ? frames[8 * k + ch] + addends[ch][k] : frames[8 * k + ch];
+}
+
+#if LUMO_SIMD_AVX_DISPATCH
+/** framesFromChannels eight samples at a time: one 8 x 8 transpose per eight frames. */
+LUMO_AVX_TARGET inline void framesFromChannelsAvx (const float* const* channels, float* frames, int n) noexcept
+{
+    int k = 0;
+
+    for (; k + 8 <= n; k += 8)
+    {
+        __m256 r[8];
+
+        for (int ch = 0; ch < 8; ++ch)
+            r[ch] = _mm256_loadu_ps (channels[ch] + k);
+
+        transpose8Avx (r);
+
+        for (int j = 0; j < 8; ++j)
+            _mm256_storeu_ps (frames + 8 * (k + j), r[j]);
+    }
+
+    framesFromChannelsFourWide (channels, frames, n, k);
+}
+
+/** channelsFromFrames eight samples at a time (the same sums). */
+LUMO_AVX_TARGET inline void channelsFromFramesAvx (const float* frames, float* const* channels, int n, const float* const* addends) noexcept
+{
+    int k = 0;
+
+    for (; k + 8 <= n; k += 8)
+    {
+        __m256 r[8];
+
+        for (int j = 0; j < 8; ++j)
+            r[j] = _mm256_loadu_ps (frames + 8 * (k + j));
+
+        transpose8Avx (r);
+
+        for (int ch = 0; ch < 8; ++ch)
+            _mm256_storeu_ps (channels[ch] + k, addends != nullptr ? _mm256_add_ps (r[ch], _mm256_loadu_ps (addends[ch] + k)) : r[ch]);
+    }
+
+    channelsFromFramesFourWide (frames, channels, n, addends, k);
+}
+#endif
+
+/** Eight channels of `n` samples each (channel-major) into `n` frames of eight (frame-major). */
+inline void framesFromChannels (const float* const* channels, float* frames, int n) noexcept
+{
+   #if LUMO_SIMD_AVX_DISPATCH
+    if (cpuHasAvx())
+        return framesFromChannelsAvx (channels, frames, n);
+   #endif
+
+    framesFromChannelsFourWide (channels, frames, n);
+}
+
+/** `n` frames of eight (frame-major) into eight channels of `n` samples each
+    (channel-major); with `addends`, each sample plus the matching sample of
+    `addends[channel]`, which may be the channel itself (a separate pass would
+    give the same sums). */
+inline void channelsFromFrames (const float* frames, float* const* channels, int n, const float* const* addends = nullptr) noexcept
+{
+   #if LUMO_SIMD_AVX_DISPATCH
+    if (cpuHasAvx())
+        return channelsFromFramesAvx (frames, channels, n, addends);
+   #endif
+
+    channelsFromFramesFourWide (frames, channels, n, addends);
 }
 
 /** The Sylvester-ordered Hadamard matrix of order 8 on one frame, scaled by `scale`,

@@ -33,6 +33,21 @@ public:
     /** Filters `right` too unless it is null. */
     void process (float* left, float* right, size_t numSamples) noexcept
     {
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return processAvx (left, right, numSamples);
+       #endif
+
+        processBody (left, right, numSamples);
+    }
+
+   #if LUMO_SIMD_AVX_DISPATCH
+    /** The same code in the AVX encoding: the same operations, fewer instructions. */
+    LUMO_AVX_TARGET void processAvx (float* left, float* right, size_t numSamples) noexcept { processBody (left, right, numSamples); }
+   #endif
+
+    LUMO_INLINE_BODY void processBody (float* left, float* right, size_t numSamples) noexcept
+    {
         if (right == nullptr)
         {
             processMono (left, numSamples);

@@ -117,6 +117,23 @@ private:
         operations in the same order as the loop for one channel. */
     void processStereo (float* left, float* right, size_t numSamples, const float* low, const float* high) noexcept
     {
+       #if LUMO_SIMD_AVX_DISPATCH
+        if (cpuHasAvx())
+            return processStereoAvx (left, right, numSamples, low, high);
+       #endif
+
+        processStereoBody (left, right, numSamples, low, high);
+    }
+
+   #if LUMO_SIMD_AVX_DISPATCH
+    LUMO_AVX_TARGET void processStereoAvx (float* left, float* right, size_t numSamples, const float* low, const float* high) noexcept
+    {
+        processStereoBody (left, right, numSamples, low, high);
+    }
+   #endif
+
+    LUMO_INLINE_BODY void processStereoBody (float* left, float* right, size_t numSamples, const float* low, const float* high) noexcept
+    {
         using V = SimdFloat4;
         const auto pair = [] (float a, float b) { const float lanes[4] { a, b, 0.0f, 0.0f }; return V::load (lanes); };
 
@@ -130,11 +147,8 @@ private:
         auto h1 = pair (shelfState[0][2], shelfState[1][2]), h2 = pair (shelfState[0][3], shelfState[1][3]);
         auto hs = pair (highCutState[0], highCutState[1]), ls = pair (lowCutState[0], lowCutState[1]);
 
-        float out[4];
-
-        for (size_t i = 0; i < numSamples; ++i)
+        const auto step = [&] (V input)
         {
-            const auto input = pair (left[i], right[i]);
             const auto lowShelf = (input * low0) + l1;
             l1 = (input * low1) - (lowShelf * low3) + l2;
             l2 = (input * low2) - (lowShelf * low4);
@@ -147,7 +161,31 @@ private:
             const auto lv = lowCutG * (highCut - ls);
             const auto lowPassed = lv + ls;
             ls = lowPassed + lv;
-            (highCut - lowPassed).store (out);
+            return highCut - lowPassed;
+        };
+
+        // Four samples of each channel per load, paired and unpaired by shuffles;
+        // the upper two lanes stay zero, as they do below.
+        size_t i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const auto l = V::load (left + i), r = V::load (right + i);
+            const auto lr01 = interleaveLow (l, r), lr23 = interleaveHigh (l, r);
+            const auto y0 = step (lowPairZeroed (lr01));
+            const auto y1 = step (highPairZeroed (lr01));
+            const auto y2 = step (lowPairZeroed (lr23));
+            const auto y3 = step (highPairZeroed (lr23));
+            const auto a = lowPairs (y0, y1), b = lowPairs (y2, y3);
+            evenLanes (a, b).store (left + i);
+            oddLanes (a, b).store (right + i);
+        }
+
+        float out[4];
+
+        for (; i < numSamples; ++i)
+        {
+            step (pair (left[i], right[i])).store (out);
             left[i] = out[0];
             right[i] = out[1];
         }

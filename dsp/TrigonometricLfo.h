@@ -294,6 +294,18 @@ public:
 
                 size_t i = 1;
 
+                // Four steps at once while none of them wraps: with a positive
+                // increment every sum is at least the one before, so if the fourth
+                // stays below two pi, so did the other three (the same sums).
+                if (increment >= SampleType (0))
+                {
+                    for (; i + 4 <= steps; i += 4)
+                    {
+                        const auto q = p + increment + increment + increment + increment;
+                        p = q < juce::MathConstants<SampleType>::twoPi ? q : step (step (step (step (p))));
+                    }
+                }
+
                 for (; i + 2 <= steps; i += 2)
                     p = step (step (p));
 

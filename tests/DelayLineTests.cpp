@@ -388,7 +388,7 @@ TEST (Lfo, SkippingCallsLeavesItWhereMakingThemWould)
     make (skipped);
 
     // Counts of calls that end on either call of a pair, long enough to wrap the phase.
-    for (const size_t calls : { (size_t) 64, (size_t) 1, (size_t) 7, (size_t) 64, (size_t) 2, (size_t) 5000, (size_t) 3 })
+    for (const size_t calls : { (size_t) 64, (size_t) 1, (size_t) 7, (size_t) 64, (size_t) 2, (size_t) 5000, (size_t) 3, (size_t) 40001, (size_t) 64 })
     {
         for (size_t i = 0; i < calls; ++i)
             called.getNextLFOValue();

@@ -317,3 +317,29 @@ TEST (GoldenOutput, RenderingsAreNotSilentAndDifferBetweenCases)
     const auto second = summarise (render (cases.front()));
     EXPECT_EQ (first.raw, second.raw);
 }
+
+TEST (GoldenOutput, EveryAlgorithmRendersTheSameBitsOnEveryPath)
+{
+    // The AVX kernels and loops are chosen at run time; with them turned off
+    // the same renderings come out of the four-lane and plain code, to the bit.
+   #if LUMO_SIMD_AVX_DISPATCH
+    if (! avxKernelsEnabled())
+        GTEST_SKIP() << "this processor runs no AVX";
+
+    for (const auto& c : allCases())
+    {
+        const auto withAvx = render (c);
+        avxKernelsEnabled() = false;
+        const auto withoutAvx = render (c);
+        avxKernelsEnabled() = true;
+
+        ASSERT_EQ (withAvx.size(), withoutAvx.size()) << c.name;
+
+        for (size_t ch = 0; ch < withAvx.size(); ++ch)
+            for (size_t i = 0; i < withAvx[ch].size(); ++i)
+                ASSERT_EQ (withAvx[ch][i], withoutAvx[ch][i]) << c.name << ", channel " << ch << ", sample " << i;
+    }
+   #else
+    GTEST_SKIP() << "no AVX path on this target";
+   #endif
+}

@@ -587,3 +587,181 @@ TEST (Rings, RunsGiveWhatSampleBySampleGives)
             ASSERT_EQ (earlyRuns[i], earlySamples[i]) << "early reflections, " << callSize << " samples per call, sample " << i;
     }
 }
+
+TEST (Rings, RunKernelsGiveTheSameBitsOnEveryPath)
+{
+    // Whatever instructions the machine has (the dispatching kernels take AVX
+    // where it runs), the same bits as the four-lane code, for runs that fill
+    // whole registers and runs that end in a remainder.
+    juce::Random random (11);
+    const auto fill = [&] (std::vector<float>& v) { for (auto& x : v) x = random.nextFloat() * 2.0f - 1.0f; };
+
+    for (const auto n : { 32, 27, 16, 8, 5, 1 })
+    {
+        std::vector<float> source (8 * 32), addend (8 * 32), frames (8 * 32), framesFourWide (8 * 32);
+        std::vector<float> outA (8 * 32), outB (8 * 32);
+        fill (source);
+        fill (addend);
+
+        std::array<const float*, 8> in {}, add {};
+        std::array<float*, 8> a {}, b {};
+
+        for (size_t c = 0; c < 8; ++c)
+        {
+            in[c] = source.data() + 32 * c;
+            add[c] = addend.data() + 32 * c;
+            a[c] = outA.data() + 32 * c;
+            b[c] = outB.data() + 32 * c;
+        }
+
+        framesFromChannels (in.data(), frames.data(), n);
+        framesFromChannelsFourWide (in.data(), framesFourWide.data(), n);
+        ASSERT_EQ (frames, framesFourWide) << "frames from channels, run of " << n;
+
+        for (size_t k = 0; k < (size_t) n; ++k)
+            for (size_t c = 0; c < 8; ++c)
+                ASSERT_EQ (frames[8 * k + c], in[c][k]) << "frames from channels, run of " << n;
+
+        for (const auto* addends : { (const float* const*) nullptr, (const float* const*) add.data() })
+        {
+            std::fill (outA.begin(), outA.end(), 0.0f);
+            std::fill (outB.begin(), outB.end(), 0.0f);
+            channelsFromFrames (frames.data(), a.data(), n, addends);
+            channelsFromFramesFourWide (frames.data(), b.data(), n, addends);
+            ASSERT_EQ (outA, outB) << "channels from frames, run of " << n;
+
+            for (size_t k = 0; k < (size_t) n; ++k)
+                for (size_t c = 0; c < 8; ++c)
+                    ASSERT_EQ (outA[32 * c + k], in[c][k] + (addends != nullptr ? add[c][k] : 0.0f)) << n;
+        }
+
+        const std::array<float, 8> scales { 0.35f, -0.35f, 0.35f, 0.35f, -0.35f, 0.35f, -0.35f, -0.35f };
+        DiffusorStep<float, 8>::mixRun (in.data(), a.data(), n, scales.data());
+        DiffusorStep<float, 8>::mixRunFourWide (in.data(), b.data(), n, scales.data());
+        ASSERT_EQ (outA, outB) << "diffusor mix, run of " << n;
+
+        {
+            // With the extra outputs: what the output held before, and the output scaled per sample.
+            std::vector<float> runGains (32), previousA (8 * 32), previousB (8 * 32), scaledA (8 * 32), scaledB (8 * 32),
+                               framesA (8 * 32), framesB (8 * 32);
+            fill (runGains);
+            auto heldA = outA;
+            auto heldB = outB;
+            std::array<float*, 8> pa {}, pb {};
+
+            for (size_t c = 0; c < 8; ++c)
+            {
+                pa[c] = previousA.data() + 32 * c;
+                pb[c] = previousB.data() + 32 * c;
+            }
+
+            const std::array<float, 8> otherScales { -0.35f, -0.35f, 0.35f, -0.35f, 0.35f, 0.35f, 0.35f, -0.35f };
+            DiffusorStep<float, 8>::mixRun (in.data(), a.data(), n, otherScales.data(), { pa.data(), scaledA.data(), runGains.data() });
+            DiffusorStep<float, 8>::mixRunFourWide (in.data(), b.data(), n, otherScales.data(), { pb.data(), scaledB.data(), runGains.data() });
+            ASSERT_EQ (outA, outB) << "diffusor mix with extra outputs, run of " << n;
+            ASSERT_EQ (previousA, previousB) << "diffusor mix, previous output, run of " << n;
+            ASSERT_EQ (scaledA, scaledB) << "diffusor mix, scaled frames, run of " << n;
+
+            DiffusorStep<float, 8>::mixRun (in.data(), a.data(), n, otherScales.data(), { nullptr, framesA.data(), nullptr });
+            DiffusorStep<float, 8>::mixRunFourWide (in.data(), b.data(), n, otherScales.data(), { nullptr, framesB.data(), nullptr });
+            ASSERT_EQ (framesA, framesB) << "diffusor mix, frames, run of " << n;
+
+            for (size_t c = 0; c < 8; ++c)
+                for (size_t k = 0; k < (size_t) n; ++k)
+                {
+                    ASSERT_EQ (previousA[32 * c + k], heldA[32 * c + k]) << n;
+                    ASSERT_EQ (scaledA[8 * k + c], outA[32 * c + k] * runGains[k]) << n;
+                    ASSERT_EQ (framesA[8 * k + c], outA[32 * c + k]) << n;
+                }
+        }
+
+        std::vector<float> intensities (32), gains (32);
+        fill (intensities);
+        fill (gains);
+
+        for (const auto* frameScales : { (const float*) nullptr, (const float*) gains.data() })
+        {
+            DampingLowPass<float, 8> one, other;
+            one.setCoefficients (juce::dsp::IIR::Coefficients<float> (0.3f, 0.3f, 1.0f, -0.4f));
+            other.setCoefficients (juce::dsp::IIR::Coefficients<float> (0.3f, 0.3f, 1.0f, -0.4f));
+            auto x = source, y = source;
+
+            for (int pass = 0; pass < 3; ++pass) // the state carries from run to run
+            {
+                one.blendRun (x.data(), intensities.data(), frameScales, n);
+                other.blendRunFourWide (y.data(), y.data(), intensities.data(), frameScales, n);
+                ASSERT_EQ (x, y) << "damping blend, run of " << n << ", pass " << pass;
+                ASSERT_EQ (one.state, other.state) << "damping state, run of " << n;
+            }
+        }
+
+        {
+            // From one place into another, as the early ring reads its history.
+            DampingLowPass<float, 8> one, other;
+            one.setCoefficients (juce::dsp::IIR::Coefficients<float> (0.2f, 0.2f, 1.0f, -0.6f));
+            other.setCoefficients (juce::dsp::IIR::Coefficients<float> (0.2f, 0.2f, 1.0f, -0.6f));
+            std::vector<float> x (8 * 32), y (8 * 32), z = source;
+            one.blendRunInto (source.data(), x.data(), intensities.data(), n);
+            other.blendRunFourWide (source.data(), y.data(), intensities.data(), nullptr, n);
+            ASSERT_EQ (x, y) << "damping blend into another place, run of " << n;
+            ASSERT_EQ (source, z) << "the source stays as it was";
+            ASSERT_EQ (one.state, other.state);
+        }
+    }
+}
+
+TEST (EarlyReflectionRing, AStereoInputSpreadInPlaceGivesWhatCopiesGive)
+{
+    // The ring reads the stereo input through eight pointers (even channels the
+    // left, odd ones the right, the output written over the left and right
+    // themselves) to the same bits as from eight copies, through a length change.
+    RandomSource::ScopedFixedSeed seed (5); // the same diffusor delays and signs for both
+    Early copied (block, 0.0354f), spread (block, 0.0354f);
+
+    for (auto* ring : { &copied, &spread })
+    {
+        setUpEarly (*ring, 300.0f, 48);
+        ring->setMaximumDiffusorRange (200);
+        ring->setFeedback (0.7f);
+    }
+
+    juce::Random random (3);
+
+    for (int n = 0; n < 200; ++n)
+    {
+        if (n == 3)
+            for (auto* ring : { &copied, &spread })
+                ring->setRingDelay (500.0f);
+
+        std::array<float, block> left {}, right {};
+
+        for (size_t k = 0; k < block; ++k)
+        {
+            left[k] = n < 100 ? random.nextFloat() - 0.5f : 0.0f;
+            right[k] = n < 100 ? random.nextFloat() - 0.5f : 0.0f;
+        }
+
+        Block a;
+
+        for (size_t c = 0; c < 8; ++c)
+            a.data[c] = c % 2 == 0 ? left : right;
+
+        auto copiedView = a.view();
+        copied.processBlock (copiedView);
+
+        Block b;
+        b.data[0] = left;
+        b.data[1] = right;
+        std::array<const float*, 8> input {};
+
+        for (size_t c = 0; c < 8; ++c)
+            input[c] = b.channels[c % 2];
+
+        auto spreadView = b.view();
+        spread.processBlock (input, spreadView);
+
+        for (size_t c = 0; c < 8; ++c)
+            for (size_t k = 0; k < block; ++k)
+                ASSERT_EQ (a.data[c][k], b.data[c][k]) << "block " << n << ", channel " << c << ", sample " << k;
+    }
+}

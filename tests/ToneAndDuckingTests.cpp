@@ -305,3 +305,56 @@ TEST (Ducking, EverySampleGetsTheGainOfItsOwnLevel)
                 ASSERT_EQ (wet[c][i], expected[c][i]) << "blocks of " << block << ", channel " << c << ", sample " << i;
     }
 }
+
+TEST (Ducking, BothChannelsInOnePassFollowAsEachAlone)
+{
+    // The level follower's pass over both channels gives each channel's levels
+    // and its "all below the threshold" to the bit, for runs that do and do not
+    // fill whole registers, one channel loud while the other stays quiet.
+    for (const size_t n : { (size_t) 64, (size_t) 37, (size_t) 3 })
+    {
+        PeakEnvelope pair, single;
+
+        for (auto* f : { &pair, &single })
+        {
+            f->setAttackTime (2.0f);
+            f->setReleaseTime (80.0f);
+            f->prepare (48000.0);
+        }
+
+        juce::Random random (5);
+
+        for (int pass = 0; pass < 30; ++pass)
+        {
+            std::array<std::vector<float>, 2> x;
+            const auto loud = pass % 3 == 1;
+
+            for (size_t i = 0; i < n; ++i)
+            {
+                x[0].push_back ((random.nextFloat() - 0.5f) * (loud ? 0.8f : 0.001f));
+                x[1].push_back ((random.nextFloat() - 0.5f) * 0.001f);
+            }
+
+            std::array<std::vector<float>, 2> levels, expected;
+
+            for (auto* v : { &levels, &expected })
+                for (auto& channel : *v)
+                    channel.resize (n);
+
+            std::array<bool, 2> allBelow {};
+            pair.processRunStereo (x[0].data(), x[1].data(), levels[0].data(), levels[1].data(), n, 0.01f, allBelow);
+
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const auto below = single.processRun (c, x[c].data(), expected[c].data(), n, 0.01f);
+                ASSERT_EQ (levels[c], expected[c]) << "run of " << n << ", pass " << pass << ", channel " << c;
+                ASSERT_EQ (allBelow[c], below) << "run of " << n << ", pass " << pass << ", channel " << c;
+            }
+
+            if (loud)
+            {
+                ASSERT_FALSE (allBelow[0]); // the case is there
+            }
+        }
+    }
+}
