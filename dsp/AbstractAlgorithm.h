@@ -17,10 +17,15 @@
     mappings every algorithm uses: the curve through a default value and the
     feedback law that turns a decay time into a loop gain.
 */
-template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
 class AbstractAlgorithm
 {
 public:
+    using SampleType = float;
+
+    static constexpr size_t numExternalChannels = 2;
+    static constexpr size_t numInternalChannels = 8;
+    static constexpr size_t numDiffusionChannels = 8;
+
     static constexpr size_t internalBlockLength = 32;
 
     AbstractAlgorithm()

@@ -20,7 +20,7 @@
 class AlgorithmCrossfade
 {
 public:
-    using Algorithm = AbstractAlgorithm<float, 2, 8, 8>;
+    using Algorithm = AbstractAlgorithm;
 
     static constexpr size_t blockLength = Algorithm::internalBlockLength;
     static constexpr size_t noSlot = std::numeric_limits<size_t>::max();

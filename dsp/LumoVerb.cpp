@@ -31,7 +31,7 @@ LumoVerb::LumoVerb (bool plateOnlyEdition,
       defaultAlgorithm (plateOnlyEdition ? ReverbAlgorithm::plate : ReverbAlgorithm::hall)
 {
     if (makeAlgorithm == nullptr)
-        makeAlgorithm = createAlgorithm<float>;
+        makeAlgorithm = createAlgorithm;
 
     selectedAlgorithm = defaultAlgorithm;
 

@@ -43,7 +43,7 @@
 class LumoVerb
 {
 public:
-    using Algorithm = AbstractAlgorithm<float, 2, 8, 8>;
+    using Algorithm = AbstractAlgorithm;
 
     using AlgorithmMaker = std::function<std::unique_ptr<Algorithm> (ReverbAlgorithm, const AlgorithmRanges&)>;
 

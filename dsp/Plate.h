@@ -28,12 +28,11 @@
     delays and diffusor ranges together, over the upper part of their spans
     only; `diffusion` does not act on the plate.
 */
-template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
-class Plate : public RingAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>
+class Plate : public RingAlgorithm
 {
 public:
-    using Rings = RingAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>;
-    using Base = typename Rings::Base;
+    using Rings = RingAlgorithm;
+    using Base = Rings::Base;
     static constexpr size_t plateBlockLength = Base::internalBlockLength / 2;
 
     static RingVoicing voicing()

@@ -29,11 +29,10 @@
     Hall, Room and Air are this class with their own `RingVoicing` (data); the
     Plate builds on it.
 */
-template <typename SampleType, size_t numExternalChannels, size_t numInternalChannels, size_t numDiffusionChannels>
-class RingAlgorithm : public AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>
+class RingAlgorithm : public AbstractAlgorithm
 {
 public:
-    using Base = AbstractAlgorithm<SampleType, numExternalChannels, numInternalChannels, numDiffusionChannels>;
+    using Base = AbstractAlgorithm;
 
     using Voicing = RingVoicing;
 

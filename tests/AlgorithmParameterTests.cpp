@@ -8,7 +8,7 @@ using namespace algotest;
 
 namespace
 {
-    using Rings = RingAlgorithm<float, 2, 8, 8>;
+    using Rings = RingAlgorithm;
 
     constexpr double rate = 48000.0;
 
@@ -262,7 +262,7 @@ TEST (AlgorithmParameters, AHostPreparationKeepsModulationSpeedAndDampingCorners
 
 TEST (PlateParameters, SizeScalesTheRecordedResponse)
 {
-    using P = Plate<float, 2, 8, 8>;
+    using P = Plate;
 
     struct Case { float size; float rate; int length; float ringPosition; };
     const Case cases[] = { { 0.0f, 144000.0f, 2160, 0.64f }, { 0.5f, 48000.0f, 960, 0.81f }, { 1.0f, 24000.0f, 600, 1.0f } };
@@ -310,7 +310,7 @@ TEST (PlateParameters, ThePreparedPlateUsesTheResponseOfItsSizeAtOnce)
             auto& p = plateOf (*proc);
 
             EXPECT_EQ (p.getActiveImpulseLength(), expectedConvolutionLength (p, size)) << "size " << size << ", " << channels << " channels";
-            using P = Plate<float, 2, 8, 8>;
+            using P = Plate;
             EXPECT_EQ (p.impulseBuffers[p.currentImpulse].getNumSamples(), P::impulseLengthFor (size));
         }
     }
@@ -337,7 +337,7 @@ TEST (PlateParameters, CharacterBlendsDryAndConvolvedInput)
 
     for (const auto& c : cases)
     {
-        const auto gains = Plate<float, 2, 8, 8>::characterInputGains (c.character, 0.35f);
+        const auto gains = Plate::characterInputGains (c.character, 0.35f);
         EXPECT_NEAR (gains.dry, c.dry, 1.0e-5f) << "character " << c.character;
         EXPECT_NEAR (gains.wet, c.wet, 1.0e-5f) << "character " << c.character;
     }

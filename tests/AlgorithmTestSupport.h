@@ -134,16 +134,16 @@ namespace algotest
         process (proc, silence (numChannels, blocks * 32), blockSize);
     }
 
-    inline Plate<float, 2, 8, 8>& plateOf (LumoVerbAudioProcessor& proc)
+    inline Plate& plateOf (LumoVerbAudioProcessor& proc)
     {
-        return dynamic_cast<Plate<float, 2, 8, 8>&> (proc.getEngine().getAlgorithm (algotest::plate));
+        return dynamic_cast<Plate&> (proc.getEngine().getAlgorithm (algotest::plate));
     }
 
     /** The length the Plate's convolution ends up with for the response it
         built last: its recorded samples less the silence the convolution trims
         away (below -80 dB at either end), resampled from the declared rate to
         the rings' rate. */
-    inline int expectedConvolutionLength (Plate<float, 2, 8, 8>& p, float size)
+    inline int expectedConvolutionLength (Plate& p, float size)
     {
         const auto& buffer = p.impulseBuffers[p.currentImpulse];
         const auto channels = p.stereoImpulse != 0 ? std::min (2, buffer.getNumChannels()) : 1;
@@ -163,7 +163,7 @@ namespace algotest
         }
 
         const auto kept = std::max (1, last - first + 1);
-        const auto factor = (double) Plate<float, 2, 8, 8>::impulseRateFor (size) / (double) p.internalSampleRate;
+        const auto factor = (double) Plate::impulseRateFor (size) / (double) p.internalSampleRate;
         return juce::roundToInt (std::max (1.0, kept / factor));
     }
 

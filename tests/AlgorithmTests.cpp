@@ -235,10 +235,10 @@ TEST (Algorithms, SwitchingStartsTheNewAlgorithmFromSilenceWithItsValues)
             }
 
             // Every value reached the new algorithm, including the ones its preparation resets.
-            auto& rings = dynamic_cast<RingAlgorithm<float, 2, 8, 8>&> (proc->getEngine().getAlgorithm ((size_t) c.to));
+            auto& rings = dynamic_cast<RingAlgorithm&> (proc->getEngine().getAlgorithm ((size_t) c.to));
             EXPECT_FLOAT_EQ (rings.tail.sineLfo.frequency, 2.5f) << label;
             EXPECT_EQ (rings.tail.getModulationIntensity() > 0.0f, caseValues["modulationWidth"] > 0.0f) << label;
-            const auto dampingIntensity = AbstractAlgorithm<float, 2, 8, 8>::curve (0.4f, c.to == plate ? 0.7f : 0.6f);
+            const auto dampingIntensity = AbstractAlgorithm::curve (0.4f, c.to == plate ? 0.7f : 0.6f);
             EXPECT_NEAR (rings.tail.getDampingIntensity(), dampingIntensity, 1.0e-6f) << label;
             EXPECT_LT (rings.tail.getFeedback(), 1.0f) << label;
             EXPECT_GT (rings.tail.getFeedback(), 0.5f) << label;

@@ -263,7 +263,7 @@ TEST (ParameterSet, RangeValuesPlaceTheKnobCentreOnEachDefault)
     {
         const auto& r = AlgorithmFacts::of (row.algorithm).ranges;
         const auto b = r.decayTime.bottom, t = r.decayTime.top, d = r.decayTimeDefault;
-        const auto seconds = AbstractAlgorithm<float, 2, 8, 8>::curve (0.5f, (d - b) / (t - b)) * (t - b) + b;
+        const auto seconds = AbstractAlgorithm::curve (0.5f, (d - b) / (t - b)) * (t - b) + b;
 
         EXPECT_NEAR (seconds, row.decayDefault, 1.0e-4f) << (int) row.algorithm;
         EXPECT_EQ (d, row.decayDefault);

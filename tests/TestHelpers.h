@@ -33,9 +33,9 @@ namespace lumo::test
         void setStateInformation (const void*, int) override {}
     };
 
-    inline std::unique_ptr<AbstractAlgorithm<float, 2, 8, 8>> makePassThrough (ReverbAlgorithm, const AlgorithmRanges&)
+    inline std::unique_ptr<AbstractAlgorithm> makePassThrough (ReverbAlgorithm, const AlgorithmRanges&)
     {
-        return std::make_unique<PassThroughAlgorithm<float, 2, 8, 8>>();
+        return std::make_unique<PassThroughAlgorithm>();
     }
 
     /** An engine whose algorithm slots pass audio through unchanged, so that the

@@ -135,7 +135,7 @@ TEST (ValueTextRoundTrip, ShownRateIsTheMeasuredRateOfTheTailModulation)
                 buffer.clear();
                 processor.processBlock (buffer, midi);
 
-                auto* rings = dynamic_cast<RingAlgorithm<float, 2, 8, 8>*> (&processor.getEngine().getAlgorithm (processor.getEngine().getActiveAlgorithm()));
+                auto* rings = dynamic_cast<RingAlgorithm*> (&processor.getEngine().getAlgorithm (processor.getEngine().getActiveAlgorithm()));
                 ASSERT_NE (rings, nullptr);
                 const auto value = rings->tail.sineLfo.value;
 
