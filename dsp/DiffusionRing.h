@@ -263,7 +263,6 @@ public:
     /** Withdraws new lengths that have not been applied yet (tests use it). */
     void cancelLengthChange() noexcept { lengths.cancel(); }
 
-    size_t blockSize = 0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
     /** Where channels 6 and 7 read their history: a delay of whole samples and a
@@ -318,6 +317,7 @@ public:
     TrigonometricLfo<SampleType, TrigonometricFunctionTypes::cosine> cosineLfo;
 
 private:
+    size_t blockSize = 0; // the block the ring is made for; a call processes at most this many samples
     static constexpr int maximumRun = ChannelRunDelay<numChannels>::maximumRun;
 
    #if LUMO_SIMD_AVX_DISPATCH
@@ -327,7 +327,9 @@ private:
 
     LUMO_INLINE_BODY void processBlockBody (juce::dsp::AudioBlock<SampleType>& block) noexcept
     {
-        if (blockSize == 0)
+        const auto numSamples = std::min (blockSize, block.getNumSamples());
+
+        if (numSamples == 0)
             return;
 
         std::array<SampleType*, numChannels> channels {};
@@ -336,7 +338,7 @@ private:
             channels[c] = block.getChannelPointer (c);
 
         const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
-        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (channels, blockSize); }, apply);
+        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (channels, numSamples); }, apply);
 
         loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
 
@@ -349,40 +351,14 @@ private:
         const auto regulation = endless ? (SampleType) endlessRegulator.getGain() : SampleType (1);
         double loopPower = 0.0;
 
-        // Runs as long as the loop allows: what a run reads from the ring delays
-        // was written by earlier runs. A fade that reaches zero ends its run
-        // there, so that the new lengths apply from that sample on.
-        size_t done = 0;
-        bool carried = false;
-
-        while (done < blockSize)
-        {
-            const auto n = std::min (blockSize - done, (size_t) maximumRunLength());
-            const auto first = carried ? (size_t) 1 : (size_t) 0;
-            typename RingChangeFade<SampleType>::Change change;
-            const auto written = first + lengths.nextGains (fades.data() + first, n - first, change);
-
-            if (change.due)
-            {
-                const auto zeroAt = written - 1;
-
-                if (zeroAt > 0)
-                    loopPower += processRun (channels, done, (int) zeroAt, regulation, endless);
-
-                applyLengths (change.newDelay, change.newRange, change.delay, change.range);
-                fades[0] = fades[zeroAt];
-                carried = true;
-                done += zeroAt;
-                continue;
-            }
-
-            loopPower += processRun (channels, done, (int) n, regulation, endless);
-            carried = false;
-            done += n;
-        }
+        lengths.forEachRun (numSamples, fades.data(),
+                            [this] { return maximumRunLength(); },
+                            [&] (size_t offset, int n) { loopPower += processRun (channels, offset, n, regulation, endless); },
+                            [this] (const typename RingChangeFade<SampleType>::Change& change)
+                            { applyLengths (change.newDelay, change.newRange, change.delay, change.range); });
 
         if (endless)
-            endlessRegulator.update (loopPower / (double) (blockSize * numChannels), (double) loopDelay);
+            endlessRegulator.update (loopPower / (double) (numSamples * numChannels), (double) loopDelay);
         else
             endlessRegulator.reset();
 
@@ -619,13 +595,7 @@ private:
     void setRequestedRingDelay (float samples) noexcept
     {
         ringDelay = samples;
-
-        float sum = 0.0f;
-
-        for (size_t i = 0; i < numChannels; ++i)
-            sum += samples;
-
-        averageDelay = sum * 0.125f;
+        meanRingDelay = samples; // the eight ring delays are equal
         updateLoopLength();
     }
 
@@ -637,7 +607,7 @@ private:
 
     void updateLoopLength() noexcept
     {
-        loopDelay = averageDelay + diffusorDelay;
+        loopDelay = meanRingDelay + diffusorDelay;
 
         if (followsDecayTime)
             recomputeFeedback();
@@ -717,7 +687,7 @@ private:
     // Lengths: the requested ring delay (it sets the LFO depths and the loop
     // length) and the base the modulated delays swing around until the fade applies a new one.
     float ringDelay = RingChangeFade<SampleType>::unknownLength;
-    float averageDelay = 0.0f;
+    float meanRingDelay = 0.0f;      // none until a ring delay is asked for
     float diffusorDelay = 0.0f;
     float loopDelay = 0.0f;
     float appliedModulationBase = 0.0f;

@@ -129,7 +129,9 @@ public:
         so the output may be (some of) the input. */
     void processBlock (const std::array<const SampleType*, numChannels>& input, juce::dsp::AudioBlock<SampleType>& block) noexcept
     {
-        if (blockSize == 0)
+        const auto numSamples = std::min (blockSize, block.getNumSamples());
+
+        if (numSamples == 0)
             return;
 
         std::array<SampleType*, numChannels> channels {};
@@ -138,44 +140,18 @@ public:
             channels[c] = block.getChannelPointer (c);
 
         const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
-        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (input, blockSize); }, apply);
+        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (input, numSamples); }, apply);
 
         loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
 
         if (double corner = 0.0; loopSettings.nextCorner (corner))
             applyDampingCorner (corner);
 
-        // Runs as long as the loop allows: what a run reads from the ring delays
-        // was written by earlier runs. A fade that reaches zero ends its run
-        // there, so that the new lengths apply from that sample on.
-        size_t done = 0;
-        bool carried = false;
-
-        while (done < blockSize)
-        {
-            const auto n = std::min (blockSize - done, (size_t) maximumRunLength());
-            const auto first = carried ? (size_t) 1 : (size_t) 0;
-            typename RingChangeFade<SampleType>::Change change;
-            const auto written = first + lengths.nextGains (fades.data() + first, n - first, change);
-
-            if (change.due)
-            {
-                const auto zeroAt = written - 1;
-
-                if (zeroAt > 0)
-                    processRun (input, channels, done, (int) zeroAt);
-
-                applyLengths (change.newDelay, change.newRange, change.delay, change.range);
-                fades[0] = fades[zeroAt];
-                carried = true;
-                done += zeroAt;
-                continue;
-            }
-
-            processRun (input, channels, done, (int) n);
-            carried = false;
-            done += n;
-        }
+        lengths.forEachRun (numSamples, fades.data(),
+                            [this] { return maximumRunLength(); },
+                            [&] (size_t offset, int n) { processRun (input, channels, offset, n); },
+                            [this] (const typename RingChangeFade<SampleType>::Change& change)
+                            { applyLengths (change.newDelay, change.newRange, change.delay, change.range); });
 
         damping.snapToZero();
     }
@@ -208,13 +184,13 @@ public:
     /** Withdraws new lengths that have not been applied yet (tests use it). */
     void cancelLengthChange() noexcept { lengths.cancel(); }
 
-    size_t blockSize = 0;
     DampingLowPass<SampleType, numChannels> damping;
     typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
     FrameRunDelay ringDelays; // all eight ring delays have the same length, so they are one history of frames
     DiffusorStep<SampleType, (int) numChannels> diffusor;
 
 private:
+    size_t blockSize = 0; // the block the ring is made for; a call processes at most this many samples
     static constexpr int maximumRun = ChannelRunDelay<numChannels>::maximumRun;
 
     /** What comes back from the ring delays was written a ring delay and one

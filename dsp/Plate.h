@@ -373,7 +373,7 @@ private:
         this->tail.processBlock (this->internalBlock);
 
         for (size_t i = 0; i < numChannels; ++i)
-            juce::FloatVectorOperations::addWithMultiply (outputs[i], this->internalBlock.getChannelPointer (i + 2), this->tailGain, (int) n);
+            juce::FloatVectorOperations::addWithMultiply (outputs[i], this->internalBlock.getChannelPointer (i + Rings::voicing.tailTap), this->tailGain, (int) n);
     }
 
     /** Rebuilds the response (allocates, on the audio thread) and asks the rings

@@ -92,6 +92,47 @@ public:
         float delay = 0.0f, range = 0.0f;
     };
 
+    /** Cuts a ring's block of `numSamples` into runs and writes each run's
+        fade gains to `fades` (room for the longest run): `processRun (offset,
+        length)` for each run, at most `maximumRunLength()` long, what a run
+        reads from the ring delays having been written by earlier runs. A fade
+        that reaches zero ends its run there and `applyLengths (change)` runs
+        before the next one, so that the new lengths apply from that sample on
+        (its gain is carried over to the next run's first). */
+    template <typename MaximumRunLength, typename ProcessRun, typename ApplyLengths>
+    void forEachRun (size_t numSamples, SampleType* fades, MaximumRunLength&& maximumRunLength,
+                     ProcessRun&& processRun, ApplyLengths&& applyLengths)
+    {
+        size_t done = 0;
+        bool carried = false;
+
+        while (done < numSamples)
+        {
+            const auto n = std::min (numSamples - done, (size_t) maximumRunLength());
+            const auto first = carried ? (size_t) 1 : (size_t) 0;
+            Change change;
+            const auto written = first + nextGains (fades + first, n - first, change);
+
+            if (change.due)
+            {
+                const auto zeroAt = written - 1;
+
+                if (zeroAt > 0)
+                    processRun (done, (int) zeroAt);
+
+                applyLengths (change);
+                fades[0] = fades[zeroAt];
+                carried = true;
+                done += zeroAt;
+                continue;
+            }
+
+            processRun (done, (int) n);
+            carried = false;
+            done += n;
+        }
+    }
+
     /** The fade gains of up to `n` samples, as `next` gives them one by one.
         Stops at the sample where the fade reaches zero, which is then the last
         one written: the ring applies `change` before it processes that sample.

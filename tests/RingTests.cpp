@@ -165,10 +165,8 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
     {
         b.clear();
         b.data[0][0] = 0.25f;
-        auto view = b.view().getSubBlock (0, block);
-
         // One sample at a time, so the moment of the change can be seen.
-        ring.blockSize = 1;
+        auto view = b.view().getSubBlock (0, 1);
         ring.processBlock (view);
 
         if (appliedAt < 0 && ring.plainDelays.getDelay() == 900)
@@ -432,12 +430,12 @@ TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
 
     Block b;
     int appliedAt = -1;
-    ring.blockSize = 1;
 
     for (int n = 0; n < fadeLength + 32; ++n)
     {
+        // One sample at a time, so the moment of the change can be seen.
         b.clear();
-        auto view = b.view();
+        auto view = b.view().getSubBlock (0, 1);
         ring.processBlock (view);
 
         if (appliedAt < 0 && ring.ringDelays.getDelay() == 700)
@@ -536,8 +534,6 @@ std::vector<float> renderInRuns (Ring& ring, size_t samplesPerCall, int numBlock
 
         if (n == 5)
             ring.setFeedback (0.2f);
-
-        ring.blockSize = samplesPerCall;
 
         for (size_t start = 0; start < block; start += samplesPerCall)
         {
