@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -32,17 +33,9 @@ namespace
         void clear() { for (auto& c : data) c.fill (0.0f); }
     };
 
-    /** A tail ring with every ring delay at `delaySamples` and a diffusor range of `range`. */
-    void setUpTail (Tail& ring, float delaySamples, int range, float maximumDelay = 2000.0f)
-    {
-        ring.setMaximumRingDelay (maximumDelay);
-        ring.prepare (spec);
-        ring.setMaximumDiffusorRange (range);
-        ring.setLengthsNow (delaySamples, (float) range);
-        ring.setDampingCorner (20000);
-    }
-
-    void setUpEarly (Early& ring, float delaySamples, int range, float maximumDelay = 2000.0f)
+    /** A ring with every ring delay at `delaySamples` and a diffusor range of `range`. */
+    template <typename Ring>
+    void setUp (Ring& ring, float delaySamples, int range, float maximumDelay = 2000.0f)
     {
         ring.setMaximumRingDelay (maximumDelay);
         ring.prepare (spec);
@@ -85,6 +78,42 @@ namespace
         }
     }
 
+    /** The eight outputs, frame by frame, of `numBlocks` blocks after an
+        impulse on channel `input`. */
+    template <typename Ring>
+    std::vector<std::array<float, 8>> impulseResponse (Ring& ring, size_t input, int numBlocks)
+    {
+        std::vector<std::array<float, 8>> out;
+        Block b;
+
+        for (int n = 0; n < numBlocks; ++n)
+        {
+            b.clear();
+
+            if (n == 0)
+                b.data[input][0] = 1.0f;
+
+            auto view = b.view();
+            ring.processBlock (view);
+
+            for (size_t i = 0; i < block; ++i)
+                out.push_back ({ b.data[0][i], b.data[1][i], b.data[2][i], b.data[3][i], b.data[4][i], b.data[5][i], b.data[6][i], b.data[7][i] });
+        }
+
+        return out;
+    }
+
+    /** Every output is silent but at `arrival`, where it carries the
+        diffusor's Hadamard row for `input`, signed and scaled. */
+    template <typename Ring>
+    void expectOneArrival (const Ring& ring, const std::vector<std::array<float, 8>>& out, size_t input, int arrival)
+    {
+        for (size_t t = 0; t < out.size(); ++t)
+            for (size_t c = 0; c < 8; ++c)
+                EXPECT_FLOAT_EQ (out[t][c], (int) t == arrival ? hadamardSign (c, input, ring.diffusor.polarityFlips[c]) * 0.35355338f : 0.0f)
+                    << "input " << input << ", output " << c << ", sample " << t;
+    }
+
     template <typename Ring>
     bool outputIsSilent (Ring& ring, int numBlocks)
     {
@@ -114,31 +143,11 @@ TEST (DiffusionRing, WithoutFeedbackAnImpulseArrivesAfterTheRingAndDiffusorDelay
     for (size_t input = 0; input < 8; ++input)
     {
         Tail ring (block, 0.02f);
-        setUpTail (ring, 100.0f, 64);
+        setUp (ring, 100.0f, 64);
         ring.setFeedback (0.0f);
 
         const auto arrival = 100 + ring.diffusor.delayTimes[input] + 1;
-        std::vector<std::array<float, 8>> out;
-        Block b;
-
-        for (int n = 0; n * (int) block <= arrival; ++n)
-        {
-            b.clear();
-
-            if (n == 0)
-                b.data[input][0] = 1.0f;
-
-            auto view = b.view();
-            ring.processBlock (view);
-
-            for (size_t i = 0; i < block; ++i)
-                out.push_back ({ b.data[0][i], b.data[1][i], b.data[2][i], b.data[3][i], b.data[4][i], b.data[5][i], b.data[6][i], b.data[7][i] });
-        }
-
-        for (size_t t = 0; t < out.size(); ++t)
-            for (size_t c = 0; c < 8; ++c)
-                EXPECT_FLOAT_EQ (out[t][c], (int) t == arrival ? hadamardSign (c, input, ring.diffusor.polarityFlips[c]) * 0.35355338f : 0.0f)
-                    << "input " << input << ", output " << c << ", sample " << t;
+        expectOneArrival (ring, impulseResponse (ring, input, arrival / (int) block + 1), input, arrival);
     }
 }
 
@@ -147,7 +156,7 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
     RandomSource::ScopedFixedSeed seed (4);
 
     Tail ring (block, 0.02f);
-    setUpTail (ring, 400.0f, 64);
+    setUp (ring, 400.0f, 64);
     ring.setFeedback (0.5f);
     ring.setMaximumDiffusorRange (200);
     letSoundIn (ring);
@@ -192,7 +201,7 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
 TEST (DiffusionRing, CancellingTheFadeBeforeZeroAppliesNothing)
 {
     Tail ring (block, 0.02f);
-    setUpTail (ring, 400.0f, 64);
+    setUp (ring, 400.0f, 64);
     letSoundIn (ring);
 
     ring.setRingDelay (900.0f);
@@ -221,7 +230,7 @@ TEST (DiffusionRing, CancellingTheFadeBeforeZeroAppliesNothing)
 TEST (DiffusionRing, AFadeThatFindsNothingToChangeStillComesBack)
 {
     Tail ring (block, 0.02f);
-    setUpTail (ring, 400.0f, 64);
+    setUp (ring, 400.0f, 64);
     letSoundIn (ring);
 
     // Turned away and back before the fade reaches zero: nothing is left to change there.
@@ -242,27 +251,13 @@ TEST (DiffusionRing, AFadeThatFindsNothingToChangeStillComesBack)
     EXPECT_FALSE (ring.isFading());
 }
 
-TEST (DiffusionRing, ResetSilencesTheRing)
-{
-    Tail ring (block, 0.02f);
-    setUpTail (ring, 300.0f, 64);
-    ring.setFeedback (0.9f);
-    ring.setDampingIntensity (0.5f);
-    ring.setModulationIntensity (0.02f);
-
-    feedNoise (ring, 100);
-    ring.reset();
-
-    EXPECT_TRUE (outputIsSilent (ring, 100));
-}
-
 TEST (DiffusionRing, DampingIntensityBlendsTheLowPassIntoTheFeedback)
 {
     const auto tailEnergy = [] (float intensity, int corner)
     {
         RandomSource::ScopedFixedSeed seed (8);
         Tail ring (block, 0.02f);
-        setUpTail (ring, 300.0f, 64);
+        setUp (ring, 300.0f, 64);
         ring.setFeedback (0.9f);
         ring.setDampingIntensity (intensity);
         ring.setDampingCorner (corner);
@@ -301,7 +296,7 @@ TEST (DiffusionRing, ModulationSweepsOnlyTheTwoFractionalDelays)
     {
         Tail ring (block, 0.02f);
         ring.setModulationIntensity (c.intensity);
-        setUpTail (ring, c.base, 64, 2000.0f);
+        setUp (ring, c.base, 64, 2000.0f);
         ring.sineLfo.setFrequency (2.0f);
         ring.cosineLfo.setFrequency (2.0f);
 
@@ -336,33 +331,13 @@ TEST (EarlyReflectionRing, WithoutFeedbackItIsTheDiffusorAlone)
     for (size_t input = 0; input < 8; ++input)
     {
         Early ring (block, 0.0354f);
-        setUpEarly (ring, 200.0f, 96);
+        setUp (ring, 200.0f, 96);
         ring.setFeedback (0.0f);
 
         const auto arrival = ring.diffusor.delayTimes[input] + 1;
         ASSERT_LT (arrival, (int) block * 8);
 
-        Block b;
-        std::vector<std::array<float, 8>> out;
-
-        for (int n = 0; n < 8; ++n)
-        {
-            b.clear();
-
-            if (n == 0)
-                b.data[input][0] = 1.0f;
-
-            auto view = b.view();
-            ring.processBlock (view);
-
-            for (size_t i = 0; i < block; ++i)
-                out.push_back ({ b.data[0][i], b.data[1][i], b.data[2][i], b.data[3][i], b.data[4][i], b.data[5][i], b.data[6][i], b.data[7][i] });
-        }
-
-        for (size_t t = 0; t < out.size(); ++t)
-            for (size_t c = 0; c < 8; ++c)
-                EXPECT_FLOAT_EQ (out[t][c], (int) t == arrival ? hadamardSign (c, input, ring.diffusor.polarityFlips[c]) * 0.35355338f : 0.0f)
-                    << "input " << input << ", output " << c << ", sample " << t;
+        expectOneArrival (ring, impulseResponse (ring, input, 8), input, arrival);
     }
 }
 
@@ -371,7 +346,7 @@ TEST (EarlyReflectionRing, FeedbackRepeatsTheOutputAfterTheRingDelay)
     RandomSource::ScopedFixedSeed seed (12);
 
     Early ring (block, 0.0354f);
-    setUpEarly (ring, 150.0f, 64);
+    setUp (ring, 150.0f, 64);
     ring.setFeedback (0.5f);
     ring.setDampingIntensity (0.0f);
 
@@ -421,7 +396,7 @@ TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
     RandomSource::ScopedFixedSeed seed (13);
 
     Early ring (block, 0.0354f);
-    setUpEarly (ring, 300.0f, 64);
+    setUp (ring, 300.0f, 64);
     ring.setFeedback (0.4f);
     letSoundIn (ring);
 
@@ -454,16 +429,26 @@ TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
     EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 700.5f);
 }
 
-TEST (EarlyReflectionRing, ResetSilencesTheRing)
-{
-    Early ring (block, 0.0424f);
-    setUpEarly (ring, 250.0f, 80);
-    ring.setFeedback (0.6f);
+template <typename Ring>
+class BothRings : public testing::Test {};
 
-    feedNoise (ring, 50);
+using RingTypes = testing::Types<Tail, Early>;
+TYPED_TEST_SUITE (BothRings, RingTypes);
+
+TYPED_TEST (BothRings, ResetSilencesTheRing)
+{
+    TypeParam ring (block, 0.02f);
+    setUp (ring, 300.0f, 64);
+    ring.setFeedback (0.9f);
+    ring.setDampingIntensity (0.5f);
+
+    if constexpr (std::is_same_v<TypeParam, Tail>)
+        ring.setModulationIntensity (0.02f);
+
+    feedNoise (ring, 100);
     ring.reset();
 
-    EXPECT_TRUE (outputIsSilent (ring, 50));
+    EXPECT_TRUE (outputIsSilent (ring, 100));
 }
 
 TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
@@ -471,12 +456,12 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     // After a preparation or a reset nothing sounds, so nothing can click:
     // the first sound must meet the requested delays and a full feedback.
     Tail tail (block, 0.02f);
-    setUpTail (tail, 400.0f, 64);
+    setUp (tail, 400.0f, 64);
     tail.setRingDelay (900.0f);
     tail.setDiffusorRange (32.0f);
 
     Early early (block, 0.0354f);
-    setUpEarly (early, 300.0f, 64);
+    setUp (early, 300.0f, 64);
     early.setRingDelay (700.0f);
 
     Block b;
@@ -561,14 +546,14 @@ TEST (Rings, RunsGiveWhatSampleBySampleGives)
             RandomSource::ScopedFixedSeed seed (5);
             Tail tail (block, 0.05f);
             tail.setModulationIntensity (0.04f);
-            setUpTail (tail, 400.0f, 64);
+            setUp (tail, 400.0f, 64);
             tail.setMaximumDiffusorRange (200);
             tail.setFeedback (0.8f);
             tail.setModulationRate (3.0f);
             (perCall == 1 ? tailSamples : tailRuns) = renderInRuns (tail, perCall, 3 * fadeBlocks);
 
             Early early (block, 0.0354f);
-            setUpEarly (early, 300.0f, 48);
+            setUp (early, 300.0f, 48);
             early.setMaximumDiffusorRange (200);
             early.setFeedback (0.7f);
             (perCall == 1 ? earlySamples : earlyRuns) = renderInRuns (early, perCall, 3 * fadeBlocks);
@@ -716,7 +701,7 @@ TEST (EarlyReflectionRing, AStereoInputSpreadInPlaceGivesWhatCopiesGive)
 
     for (auto* ring : { &copied, &spread })
     {
-        setUpEarly (*ring, 300.0f, 48);
+        setUp (*ring, 300.0f, 48);
         ring->setMaximumDiffusorRange (200);
         ring->setFeedback (0.7f);
     }
