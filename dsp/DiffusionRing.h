@@ -4,11 +4,10 @@
 #include "BlockSilence.h"
 #include "FeedbackLaw.h"
 #include "ChannelRunDelay.h"
-#include "DampingLowPass.h"
 #include "DiffusorStep.h"
 #include "EndlessLevelRegulator.h"
-#include "LoopSettingsRamp.h"
 #include "RingChangeFade.h"
+#include "RingLoop.h"
 #include "TrigonometricLfo.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -54,10 +53,6 @@ public:
         : blockSize (blockSizeToUse),
           maximumModulationIntensity (maximumModulation)
     {
-        // One shared first-order coefficient set, rewritten in place on updates
-        // so that a damping change never allocates.
-        dampingCoefficients = new juce::dsp::IIR::Coefficients<SampleType> (1, 0, 1, 0);
-        damping.setCoefficients (*dampingCoefficients);
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec)
@@ -67,17 +62,11 @@ public:
 
         diffusor.prepare (spec);
 
-        // A new sample rate would move the damping corner; keep it where it was in hertz.
-        if (dampingFrequencySet)
-            setDampingCorner (dampingFrequency);
-
-        damping.reset();
+        loop.prepare (sampleRate, blockSize, fadeSeconds);
 
         prepareLfo (sineLfo, spec);
         prepareLfo (cosineLfo, spec);
 
-        lengths.prepare (sampleRate, fadeSeconds);
-        loopSettings.prepare (sampleRate, blockSize);
         endlessRegulator.prepare (sampleRate, blockSize);
     }
 
@@ -111,7 +100,7 @@ public:
     void setRingDelay (float samples) noexcept
     {
         setRequestedRingDelay (samples);
-        lengths.requestDelay (samples);
+        loop.lengths.requestDelay (samples);
     }
 
     /** A diffusor range of `samples` (whole samples), through the fade. The loop
@@ -120,7 +109,7 @@ public:
     {
         const auto range = std::trunc (samples);
         setRequestedDiffusorRange (range);
-        lengths.requestRange (range);
+        loop.lengths.requestRange (range);
     }
 
     /** Ring delay and diffusor range applied at once, as a preparation needs them
@@ -132,7 +121,7 @@ public:
         setRequestedDiffusorRange (range);
         applyRingDelay (delaySamples);
         diffusor.setRange ((int) range);
-        lengths.appliedDirectly (delaySamples, range);
+        loop.lengths.appliedDirectly (delaySamples, range);
     }
 
     /** The feedback that makes the loop fall by 60 dB in `samples`; it follows
@@ -153,18 +142,7 @@ public:
 
     /** First-order low-pass in the feedback path. The corner is kept just below
         the Nyquist frequency, where the filter would turn unstable. */
-    void setDampingCorner (int frequency) noexcept
-    {
-        dampingFrequency = frequency;
-        dampingFrequencySet = true;
-        const auto corner = juce::jlimit (1.0, 0.499 * sampleRate, (double) frequency);
-
-        // A ring that holds sound glides to the new corner over the next blocks.
-        if (! lengths.isHoldingSound())
-            applyDampingCorner (corner);
-
-        loopSettings.setCornerTarget (corner, ! lengths.isHoldingSound());
-    }
+    void setDampingCorner (int frequency) noexcept { loop.setDampingCorner (frequency); }
 
     /** How much of the loop passes the damping low-pass: 0 none, 1 all. */
     void setDampingIntensity (SampleType intensity) noexcept { dampingIntensity = intensity; }
@@ -226,7 +204,7 @@ public:
         stay as they are. */
     void reset() noexcept
     {
-        damping.reset();
+        loop.damping.reset();
 
         plainDelays.clear();
 
@@ -235,17 +213,17 @@ public:
 
         diffusor.reset();
         feedbackState.fill (SampleType (0));
-        lengths.silence();
+        loop.lengths.silence();
         endlessRegulator.reset();
     }
 
     /** False from a preparation or reset until the first sound enters the ring. */
-    bool isHoldingSound() const noexcept { return lengths.isHoldingSound(); }
+    bool isHoldingSound() const noexcept { return loop.lengths.isHoldingSound(); }
 
     /** The ring delay asked for last, and the one the delay lines run with. */
     float getRingDelay() const noexcept { return ringDelay; }
-    float getAppliedRingDelay() const noexcept { return lengths.getAppliedDelay(); }
-    float getDiffusorRange() const noexcept { return lengths.getRequestedRange(); }
+    float getAppliedRingDelay() const noexcept { return loop.lengths.getAppliedDelay(); }
+    float getDiffusorRange() const noexcept { return loop.lengths.getRequestedRange(); }
 
     /** The mean length of one pass through the loop, in samples: the ring delay
         and half the diffusor range. */
@@ -254,17 +232,18 @@ public:
     SampleType getFeedback() const noexcept { return feedback; }
     SampleType getDampingIntensity() const noexcept { return dampingIntensity; }
     float getModulationIntensity() const noexcept { return modulationIntensity; }
-    int getDampingCorner() const noexcept { return dampingFrequency; }
+    int getDampingCorner() const noexcept { return loop.getDampingCorner(); }
+
+    /** The damping low-pass's coefficients now (b0, b1, a0, a1). */
+    const auto& getDampingCoefficients() const noexcept { return loop.getDampingCoefficients(); }
 
     /** The fade that carries new lengths in: 1 while nothing changes. */
-    SampleType getFadeGain() const noexcept { return lengths.getGain(); }
-    bool isFading() const noexcept { return lengths.isFading(); }
+    SampleType getFadeGain() const noexcept { return loop.lengths.getGain(); }
+    bool isFading() const noexcept { return loop.lengths.isFading(); }
 
     /** Withdraws new lengths that have not been applied yet (tests use it). */
-    void cancelLengthChange() noexcept { lengths.cancel(); }
+    void cancelLengthChange() noexcept { loop.lengths.cancel(); }
 
-    DampingLowPass<SampleType, numChannels> damping;
-    typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
     /** Where channels 6 and 7 read their history: a delay of whole samples and a
         fraction, interpolated by a first-order allpass (Thiran). The fraction is
         kept in [0.618, 1.618) by borrowing a whole sample where one is
@@ -338,12 +317,7 @@ private:
             channels[c] = block.getChannelPointer (c);
 
         const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
-        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (channels, numSamples); }, apply);
-
-        loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
-
-        if (double corner = 0.0; loopSettings.nextCorner (corner))
-            applyDampingCorner (corner);
+        loop.beginBlock (feedback, dampingIntensity, [&] { return ! isSilent (channels, numSamples); }, apply);
 
         // At a feedback of 1 the loop loses nothing; the regulator keeps it from
         // growing without bound while it is fed, and is 1 below its ceiling.
@@ -351,7 +325,7 @@ private:
         const auto regulation = endless ? (SampleType) endlessRegulator.getGain() : SampleType (1);
         double loopPower = 0.0;
 
-        lengths.forEachRun (numSamples, fades.data(),
+        loop.lengths.forEachRun (numSamples, fades.data(),
                             [this] { return maximumRunLength(); },
                             [&] (size_t offset, int n) { loopPower += processRun (channels, offset, n, regulation, endless); },
                             [this] (const typename RingChangeFade<SampleType>::Change& change)
@@ -362,7 +336,7 @@ private:
         else
             endlessRegulator.reset();
 
-        damping.snapToZero();
+        loop.damping.snapToZero();
     }
 
     using Run = std::array<std::array<SampleType, (size_t) maximumRun>, numChannels>;
@@ -415,7 +389,7 @@ private:
         // the next run.
         diffusor.mixWrittenRun (mixed.data(), n, { history.data(), frames.data() + numChannels, nullptr });
 
-        loopSettings.nextFeedbacks (gains.data(), (size_t) n);
+        loop.settings.nextFeedbacks (gains.data(), (size_t) n);
 
         for (int k = 0; k < n; ++k)
             gains[(size_t) k] = gains[(size_t) k] * fades[(size_t) k] * regulation;
@@ -433,8 +407,8 @@ private:
         std::copy (gains.begin(), gains.begin() + n - 1, frameScales.begin() + 1);
         (SimdFloat8::load (frames.data() + numChannels * (size_t) n) * SimdFloat8::broadcast (gains[(size_t) n - 1])).store (feedbackState.data());
 
-        loopSettings.nextIntensities (intensities.data(), (size_t) n);
-        damping.blendRun (frames.data(), intensities.data(), frameScales.data(), n);
+        loop.settings.nextIntensities (intensities.data(), (size_t) n);
+        loop.damping.blendRun (frames.data(), intensities.data(), frameScales.data(), n);
 
         // Damped and blended straight into the histories, added to the input there.
         channelsFromFrames (frames.data(), history.data(), n, history.data());
@@ -653,12 +627,6 @@ private:
             diffusor.setRange ((int) std::trunc (range));
     }
 
-    void applyDampingCorner (double hz) noexcept
-    {
-        *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) hz);
-        damping.setCoefficients (*dampingCoefficients);
-    }
-
     template <typename Lfo>
     void prepareLfo (Lfo& lfo, const juce::dsp::ProcessSpec& spec)
     {
@@ -679,8 +647,6 @@ private:
     SampleType feedback = 0;
     SampleType dampingIntensity = 1;
     float modulationIntensity = 0.0f;
-    int dampingFrequency = 20000;
-    bool dampingFrequencySet = false;
     float decayTime = 0.0f;          // samples; used while `followsDecayTime`
     bool followsDecayTime = false;
 
@@ -693,8 +659,7 @@ private:
     float appliedModulationBase = 0.0f;
 
     Frame feedbackState {};
-    RingChangeFade<SampleType> lengths;
-    LoopSettingsRamp<SampleType> loopSettings;
+    RingLoop<SampleType, numChannels> loop;
     EndlessLevelRegulator endlessRegulator;
 
     // Working space of one run.

@@ -2,11 +2,10 @@
 
 #include "BlockSilence.h"
 #include "ChannelRunDelay.h"
-#include "DampingLowPass.h"
 #include "DiffusorStep.h"
 #include "FrameRunDelay.h"
-#include "LoopSettingsRamp.h"
 #include "RingChangeFade.h"
+#include "RingLoop.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -42,11 +41,6 @@ public:
         : blockSize (blockSizeToUse)
     {
         diffusor.spreadFactor = spread;
-
-        // One shared first-order coefficient set, rewritten in place on updates
-        // so that a damping change never allocates.
-        dampingCoefficients = new juce::dsp::IIR::Coefficients<SampleType> (1, 0, 1, 0);
-        damping.setCoefficients (*dampingCoefficients);
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec)
@@ -54,14 +48,8 @@ public:
         sampleRate = spec.sampleRate;
         diffusor.prepare (spec);
 
-        // A new sample rate would move the damping corner; keep it where it was in hertz.
-        if (dampingFrequencySet)
-            setDampingCorner (dampingFrequency);
+        loop.prepare (sampleRate, blockSize, fadeSeconds);
 
-        damping.reset();
-
-        lengths.prepare (sampleRate, fadeSeconds);
-        loopSettings.prepare (sampleRate, blockSize);
     }
 
     //==============================================================================
@@ -77,10 +65,10 @@ public:
     void setMaximumDiffusorRange (int maximumRange) { diffusor.setMaximumRange (maximumRange + 1); }
 
     /** Every ring delay becomes `samples` long, through the fade. */
-    void setRingDelay (float samples) noexcept { lengths.requestDelay (samples); }
+    void setRingDelay (float samples) noexcept { loop.lengths.requestDelay (samples); }
 
     /** A diffusor range of `samples` (whole samples), through the fade. */
-    void setDiffusorRange (float samples) noexcept { lengths.requestRange (std::trunc (samples)); }
+    void setDiffusorRange (float samples) noexcept { loop.lengths.requestRange (std::trunc (samples)); }
 
     /** Ring delay and diffusor range applied at once, as a preparation needs them
         (new diffusor jitter included). */
@@ -89,25 +77,14 @@ public:
         const auto range = std::trunc (rangeSamples);
         applyRingDelay (delaySamples);
         diffusor.setRange ((int) range);
-        lengths.appliedDirectly (delaySamples, range);
+        loop.lengths.appliedDirectly (delaySamples, range);
     }
 
     /** Gain of each pass through the ring delays. */
     void setFeedback (SampleType gain) noexcept { feedback = gain; }
 
     /** First-order low-pass in the feedback path, kept just below the Nyquist frequency. */
-    void setDampingCorner (int frequency) noexcept
-    {
-        dampingFrequency = frequency;
-        dampingFrequencySet = true;
-        const auto corner = juce::jlimit (1.0, 0.499 * sampleRate, (double) frequency);
-
-        // A ring that holds sound glides to the new corner over the next blocks.
-        if (! lengths.isHoldingSound())
-            applyDampingCorner (corner);
-
-        loopSettings.setCornerTarget (corner, ! lengths.isHoldingSound());
-    }
+    void setDampingCorner (int frequency) noexcept { loop.setDampingCorner (frequency); }
 
     /** How much of the loop passes the damping low-pass: 0 none, 1 all. */
     void setDampingIntensity (SampleType intensity) noexcept { dampingIntensity = intensity; }
@@ -140,52 +117,45 @@ public:
             channels[c] = block.getChannelPointer (c);
 
         const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
-        const auto wasSilent = lengths.beginBlock ([&] { return ! isSilent (input, numSamples); }, apply);
+        loop.beginBlock (feedback, dampingIntensity, [&] { return ! isSilent (input, numSamples); }, apply);
 
-        loopSettings.setTargets (feedback, dampingIntensity, wasSilent);
-
-        if (double corner = 0.0; loopSettings.nextCorner (corner))
-            applyDampingCorner (corner);
-
-        lengths.forEachRun (numSamples, fades.data(),
+        loop.lengths.forEachRun (numSamples, fades.data(),
                             [this] { return maximumRunLength(); },
                             [&] (size_t offset, int n) { processRun (input, channels, offset, n); },
                             [this] (const typename RingChangeFade<SampleType>::Change& change)
                             { applyLengths (change.newDelay, change.newRange, change.delay, change.range); });
 
-        damping.snapToZero();
+        loop.damping.snapToZero();
     }
 
     void reset() noexcept
     {
-        damping.reset();
+        loop.damping.reset();
 
         ringDelays.clear();
         diffusor.reset();
-        lengths.silence();
+        loop.lengths.silence();
     }
 
     /** False from a preparation or reset until the first sound enters the ring. */
-    bool isHoldingSound() const noexcept { return lengths.isHoldingSound(); }
+    bool isHoldingSound() const noexcept { return loop.lengths.isHoldingSound(); }
 
     /** The ring delay asked for last, and the one the delay lines run with. */
-    float getRingDelay() const noexcept { return lengths.getRequestedDelay(); }
-    float getAppliedRingDelay() const noexcept { return lengths.getAppliedDelay(); }
-    float getDiffusorRange() const noexcept { return lengths.getRequestedRange(); }
+    float getRingDelay() const noexcept { return loop.lengths.getRequestedDelay(); }
+    float getAppliedRingDelay() const noexcept { return loop.lengths.getAppliedDelay(); }
+    float getDiffusorRange() const noexcept { return loop.lengths.getRequestedRange(); }
 
     SampleType getFeedback() const noexcept { return feedback; }
     SampleType getDampingIntensity() const noexcept { return dampingIntensity; }
-    int getDampingCorner() const noexcept { return dampingFrequency; }
+    int getDampingCorner() const noexcept { return loop.getDampingCorner(); }
 
     /** The fade that carries new lengths in: 1 while nothing changes. */
-    SampleType getFadeGain() const noexcept { return lengths.getGain(); }
-    bool isFading() const noexcept { return lengths.isFading(); }
+    SampleType getFadeGain() const noexcept { return loop.lengths.getGain(); }
+    bool isFading() const noexcept { return loop.lengths.isFading(); }
 
     /** Withdraws new lengths that have not been applied yet (tests use it). */
-    void cancelLengthChange() noexcept { lengths.cancel(); }
+    void cancelLengthChange() noexcept { loop.lengths.cancel(); }
 
-    DampingLowPass<SampleType, numChannels> damping;
-    typename juce::dsp::IIR::Coefficients<SampleType>::Ptr dampingCoefficients;
     FrameRunDelay ringDelays; // all eight ring delays have the same length, so they are one history of frames
     DiffusorStep<SampleType, (int) numChannels> diffusor;
 
@@ -216,12 +186,12 @@ private:
 
         // Damped, blended and added to the input straight into the diffusor's histories.
         const auto* back = ringDelays.view (ringDelays.getDelay() + 1, recirculated.data(), n);
-        loopSettings.nextIntensities (intensities.data(), (size_t) n);
-        damping.blendRunInto (back, frames.data(), intensities.data(), n);
+        loop.settings.nextIntensities (intensities.data(), (size_t) n);
+        loop.damping.blendRunInto (back, frames.data(), intensities.data(), n);
         channelsFromFrames (frames.data(), diffusorIn.data(), n, in.data());
 
         // The mix's output, scaled by the feedback, goes straight into the ring delays as frames.
-        loopSettings.nextFeedbacks (gains.data(), (size_t) n);
+        loop.settings.nextFeedbacks (gains.data(), (size_t) n);
         multiplyRun (gains.data(), gains.data(), fades.data(), n);
         diffusor.mixWrittenRun (out.data(), n, { nullptr, ringDelays.runToWrite(), gains.data() });
         ringDelays.finishWrite (n);
@@ -246,20 +216,11 @@ private:
             diffusor.setRange ((int) std::trunc (range));
     }
 
-    void applyDampingCorner (double hz) noexcept
-    {
-        *dampingCoefficients = juce::dsp::IIR::ArrayCoefficients<SampleType>::makeFirstOrderLowPass (sampleRate, (SampleType) hz);
-        damping.setCoefficients (*dampingCoefficients);
-    }
-
     double sampleRate = 44100.0;
     SampleType feedback = 0;
     SampleType dampingIntensity = 1;
-    int dampingFrequency = 20000;
-    bool dampingFrequencySet = false;
 
-    RingChangeFade<SampleType> lengths;
-    LoopSettingsRamp<SampleType> loopSettings;
+    RingLoop<SampleType, numChannels> loop;
 
     // Working space of one run.
     alignas (16) std::array<SampleType, 8 * (size_t) maximumRun> recirculated {};

@@ -100,7 +100,7 @@ public:
         before the next one, so that the new lengths apply from that sample on
         (its gain is carried over to the next run's first). */
     template <typename MaximumRunLength, typename ProcessRun, typename ApplyLengths>
-    void forEachRun (size_t numSamples, SampleType* fades, MaximumRunLength&& maximumRunLength,
+    forcedinline void forEachRun (size_t numSamples, SampleType* fades, MaximumRunLength&& maximumRunLength,
                      ProcessRun&& processRun, ApplyLengths&& applyLengths)
     {
         size_t done = 0;

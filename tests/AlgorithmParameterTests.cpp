@@ -256,7 +256,7 @@ TEST (AlgorithmParameters, AHostPreparationKeepsModulationSpeedAndDampingCorners
         const auto ringRate = c.algorithm == plate ? 48000.0 : 96000.0;
         const auto expected = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (ringRate, c.corner);
         EXPECT_EQ (a.tail.getDampingCorner(), (int) c.corner);
-        EXPECT_NEAR (a.tail.dampingCoefficients->coefficients[0], expected[0] / expected[2], 1.0e-6f) << nameOf (c.algorithm);
+        EXPECT_NEAR (a.tail.getDampingCoefficients()[0], expected[0] / expected[2], 1.0e-6f) << nameOf (c.algorithm);
     }
 }
 
