@@ -83,20 +83,7 @@ public:
         };
 
         // Four samples of each channel per load, paired; the upper two lanes stay zero.
-        size_t i = 0;
-
-        for (; i + 4 <= n; i += 4)
-        {
-            const auto l = SimdFloat4::load (x0 + i), r = SimdFloat4::load (x1 + i);
-            const auto lr01 = interleaveLow (l, r), lr23 = interleaveHigh (l, r);
-            const auto y0 = step (lowPairZeroed (lr01));
-            const auto y1 = step (highPairZeroed (lr01));
-            const auto y2 = step (lowPairZeroed (lr23));
-            const auto y3 = step (highPairZeroed (lr23));
-            const auto a = lowPairs (y0, y1), b = lowPairs (y2, y3);
-            evenLanes (a, b).store (levels0 + i);
-            oddLanes (a, b).store (levels1 + i);
-        }
+        auto i = stepPairsFourAtATime (x0, x1, levels0, levels1, n, step);
 
         for (; i < n; ++i)
         {

@@ -302,6 +302,31 @@ inline SimdFloat4 lanes01From (SimdFloat4 a, SimdFloat4 b) noexcept
    #endif
 }
 
+/** Runs `step`, a recurrence through time on two channels side by side
+    (lanes 0 and 1, the upper lanes zero), over four samples of each channel
+    per load: `x0` and `x1` in, `y0` and `y1` out (in place allowed). Returns
+    how many samples it took, a multiple of four; the caller steps the rest. */
+template <typename Step>
+LUMO_INLINE_BODY size_t stepPairsFourAtATime (const float* x0, const float* x1, float* y0, float* y1, size_t n, Step&& step) noexcept
+{
+    size_t i = 0;
+
+    for (; i + 4 <= n; i += 4)
+    {
+        const auto l = SimdFloat4::load (x0 + i), r = SimdFloat4::load (x1 + i);
+        const auto lr01 = interleaveLow (l, r), lr23 = interleaveHigh (l, r);
+        const auto s0 = step (lowPairZeroed (lr01));
+        const auto s1 = step (highPairZeroed (lr01));
+        const auto s2 = step (lowPairZeroed (lr23));
+        const auto s3 = step (highPairZeroed (lr23));
+        const auto a = lowPairs (s0, s1), b = lowPairs (s2, s3);
+        evenLanes (a, b).store (y0 + i);
+        oddLanes (a, b).store (y1 + i);
+    }
+
+    return i;
+}
+
 /** b0, a3, a2, a1: lane 0 of `b`, then `a`'s upper lanes backwards (a run read in reverse across two registers). */
 inline SimdFloat4 firstThenReversed (SimdFloat4 b, SimdFloat4 a) noexcept
 {

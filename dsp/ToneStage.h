@@ -166,20 +166,7 @@ private:
 
         // Four samples of each channel per load, paired and unpaired by shuffles;
         // the upper two lanes stay zero, as they do below.
-        size_t i = 0;
-
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            const auto l = V::load (left + i), r = V::load (right + i);
-            const auto lr01 = interleaveLow (l, r), lr23 = interleaveHigh (l, r);
-            const auto y0 = step (lowPairZeroed (lr01));
-            const auto y1 = step (highPairZeroed (lr01));
-            const auto y2 = step (lowPairZeroed (lr23));
-            const auto y3 = step (highPairZeroed (lr23));
-            const auto a = lowPairs (y0, y1), b = lowPairs (y2, y3);
-            evenLanes (a, b).store (left + i);
-            oddLanes (a, b).store (right + i);
-        }
+        auto i = stepPairsFourAtATime (left, right, left, right, numSamples, step);
 
         float out[4];
 
