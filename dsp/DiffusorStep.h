@@ -344,16 +344,32 @@ public:
 
     void reset() noexcept { history.clear(); }
 
+    /** The share of the owning ring's delay by which each channel is shifted
+        from the one before; takes effect at the next draw of the delays. */
+    void setSpreadFactor (float share) noexcept { spreadFactor = share; }
+
+    /** The range the delays are spread over, in samples. */
+    int getRange() const noexcept { return delayRange; }
+
+    /** Each channel's delay, in samples (the channel is one sample later still). */
+    const std::array<int, (size_t) numChannels>& getDelayTimes() const noexcept { return delayTimes; }
+
+    /** The largest delay each channel's line is sized for. */
+    const std::array<int, (size_t) numChannels>& getMaximumDelays() const noexcept { return maximumDelays; }
+
+    /** The outputs that are inverted. */
+    const std::array<bool, (size_t) numChannels>& getPolarityFlips() const noexcept { return polarityFlips; }
+
+private:
     int delayRange = 16;
     int maximumDelayRange = 32;
     float ringDelay = 10.0f;
     float maximumRingDelay = 12.0f;
     std::array<int, (size_t) numChannels> delayTimes {};
-    std::array<int, (size_t) numChannels> maximumDelays {}; // the largest delay each channel is sized for
-    std::array<bool, (size_t) numChannels> polarityFlips {}; // set through setPolarityFlips
+    std::array<int, (size_t) numChannels> maximumDelays {};
+    std::array<bool, (size_t) numChannels> polarityFlips {};
     float spreadFactor = 0.04f;
 
-private:
     std::array<SampleType, (size_t) numChannels> signedScale { hadamardScale, hadamardScale, hadamardScale, hadamardScale,
                                                                hadamardScale, hadamardScale, hadamardScale, hadamardScale };
 

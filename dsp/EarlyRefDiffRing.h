@@ -40,7 +40,7 @@ public:
     EarlyRefDiffRing (size_t blockSizeToUse, float spread)
         : blockSize (blockSizeToUse)
     {
-        diffusor.spreadFactor = spread;
+        diffusor.setSpreadFactor (spread);
     }
 
     void prepare (const juce::dsp::ProcessSpec& spec)

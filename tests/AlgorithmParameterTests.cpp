@@ -88,8 +88,8 @@ TEST (AlgorithmParameters, DiffusionSetsTheDiffusorRanges)
         EXPECT_FLOAT_EQ (a.tail.getLoopLength(), a.tail.getRingDelay() + a.tail.getDiffusorRange() * 0.5f);
 
         process (*proc, silence (2, (int) (0.5 * rate)), 512);
-        EXPECT_EQ (a.tail.diffusor.delayRange, (int) a.tail.getDiffusorRange());
-        EXPECT_EQ (a.earlyReflections.diffusor.delayRange, (int) a.earlyReflections.getDiffusorRange());
+        EXPECT_EQ (a.tail.diffusor.getRange(), (int) a.tail.getDiffusorRange());
+        EXPECT_EQ (a.earlyReflections.diffusor.getRange(), (int) a.earlyReflections.getDiffusorRange());
     }
 }
 

@@ -115,13 +115,13 @@ TEST (Diffusor, DelayLayoutRisesInEqualStepsPlusSpreadAndJitter)
     // With a range of 16 the jitter can only be 1, so the layout is exact: steps
     // of 2 plus trunc (i * 0.04 * 10), where 5 * 0.04 * 10 lands just below 2 in float.
     Diffusor d;
-    d.delayRange = 16;
-    d.ringDelay = 10.0f;
-    d.spreadFactor = 0.04f;
+    d.setSpreadFactor (0.04f);
+    d.setRange (16);
+    d.setRingDelay (10.0f);
     d.prepare (spec);
 
     const std::array<int, 8> expected { 1, 3, 5, 8, 10, 12, 15, 17 };
-    EXPECT_EQ (d.delayTimes, expected);
+    EXPECT_EQ (d.getDelayTimes(), expected);
 
 }
 
@@ -145,16 +145,16 @@ TEST (Diffusor, JitterStaysWithinAnEighthOfTheRange)
             Diffusor d;
             d.setMaximumRange (c.range);
             d.setMaximumRingDelay (c.ringDelay);
-            d.spreadFactor = c.spread;
+            d.setSpreadFactor (c.spread);
             d.prepare (spec);
             d.setRange (c.range);
             d.setRingDelay (c.ringDelay);
 
             for (size_t i = 0; i < 8; ++i)
             {
-                lowest[i] = std::min (lowest[i], d.delayTimes[i]);
-                highest[i] = std::max (highest[i], d.delayTimes[i]);
-                ASSERT_LT (d.delayTimes[i], d.maximumDelays[i]) << "a drawn delay must fit the sized line; range " << c.range;
+                lowest[i] = std::min (lowest[i], d.getDelayTimes()[i]);
+                highest[i] = std::max (highest[i], d.getDelayTimes()[i]);
+                ASSERT_LT (d.getDelayTimes()[i], d.getMaximumDelays()[i]) << "a drawn delay must fit the sized line; range " << c.range;
             }
         }
 
@@ -175,17 +175,16 @@ TEST (Diffusor, EachChannelIsDelayedByItsDelayPlusOneSample)
     RandomSource::ScopedFixedSeed seed (5);
 
     Diffusor d;
-    d.maximumDelayRange = 200;
-    d.maximumRingDelay = 400.0f;
+    d.setMaximumRange (200);
+    d.setMaximumRingDelay (400.0f);
     d.prepare (spec);
-    d.delayRange = 160;
-    d.ringDelay = 300.0f;
-    d.refreshDelayTimes();
+    d.setRange (160);
+    d.setRingDelay (300.0f);
 
     for (size_t j = 0; j < 8; ++j)
     {
         d.reset();
-        const auto arrival = d.delayTimes[j] + 1;
+        const auto arrival = d.getDelayTimes()[j] + 1;
 
         for (int n = 0; n <= arrival; ++n)
         {
@@ -194,7 +193,7 @@ TEST (Diffusor, EachChannelIsDelayedByItsDelayPlusOneSample)
 
             for (size_t i = 0; i < 8; ++i)
             {
-                const auto sign = (std::bitset<8> (i & j).count() % 2 == 0) != d.polarityFlips[i] ? 1.0f : -1.0f;
+                const auto sign = (std::bitset<8> (i & j).count() % 2 == 0) != d.getPolarityFlips()[i] ? 1.0f : -1.0f;
                 EXPECT_FLOAT_EQ (x[i], n == arrival ? sign * 0.35355338f : 0.0f) << "input " << j << ", output " << i << ", sample " << n;
             }
         }
@@ -213,8 +212,8 @@ TEST (Diffusor, LinesAreSizedForTheMaximaWithASampleToSpareHoweverOftenItIsPrepa
 
         // The last channel's line holds the whole range plus seven spread
         // steps of the ring delay, each maximum a sample longer.
-        EXPECT_EQ (d.maximumDelays[7], 33 + (int) std::trunc (7.0f * 0.04f * 13.0f)) << "preparation " << preparation;
-        EXPECT_EQ (d.maximumDelays[0], 33 / 8) << "preparation " << preparation;
+        EXPECT_EQ (d.getMaximumDelays()[7], 33 + (int) std::trunc (7.0f * 0.04f * 13.0f)) << "preparation " << preparation;
+        EXPECT_EQ (d.getMaximumDelays()[0], 33 / 8) << "preparation " << preparation;
     }
 }
 
@@ -249,11 +248,10 @@ TEST (Diffusor, AFixedSeedRepeatsTheDrawsAndTheSystemSeedDoesNot)
     const auto draw = []
     {
         Diffusor d;
-        d.maximumDelayRange = 4000;
+        d.setMaximumRange (4000);
         d.prepare (spec);
-        d.delayRange = 3200;
-        d.refreshDelayTimes();
-        return std::make_pair (d.delayTimes, d.polarityFlips);
+        d.setRange (3200);
+        return std::make_pair (d.getDelayTimes(), d.getPolarityFlips());
     };
 
     {

@@ -110,7 +110,7 @@ namespace
     {
         for (size_t t = 0; t < out.size(); ++t)
             for (size_t c = 0; c < 8; ++c)
-                EXPECT_FLOAT_EQ (out[t][c], (int) t == arrival ? hadamardSign (c, input, ring.diffusor.polarityFlips[c]) * 0.35355338f : 0.0f)
+                EXPECT_FLOAT_EQ (out[t][c], (int) t == arrival ? hadamardSign (c, input, ring.diffusor.getPolarityFlips()[c]) * 0.35355338f : 0.0f)
                     << "input " << input << ", output " << c << ", sample " << t;
     }
 
@@ -146,7 +146,7 @@ TEST (DiffusionRing, WithoutFeedbackAnImpulseArrivesAfterTheRingAndDiffusorDelay
         setUp (ring, 100.0f, 64);
         ring.setFeedback (0.0f);
 
-        const auto arrival = 100 + ring.diffusor.delayTimes[input] + 1;
+        const auto arrival = 100 + ring.diffusor.getDelayTimes()[input] + 1;
         expectOneArrival (ring, impulseResponse (ring, input, arrival / (int) block + 1), input, arrival);
     }
 }
@@ -181,7 +181,7 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
         if (appliedAt < 0 && ring.plainDelays.getDelay() == 900)
         {
             appliedAt = n;
-            EXPECT_EQ (ring.diffusor.delayRange, 128);
+            EXPECT_EQ (ring.diffusor.getRange(), 128);
             EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 900.0f);
             EXPECT_TRUE (ring.isFading()) << "the feedback fades back in after the change";
         }
@@ -190,7 +190,7 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
         {
             EXPECT_EQ (ring.plainDelays.getDelay(), 400) << "sample " << n;
             EXPECT_LT (ring.modulatedDelays[1].delay.samples, 410) << "the modulated lengths wait too, sample " << n;
-            EXPECT_EQ (ring.diffusor.delayRange, 64) << "sample " << n;
+            EXPECT_EQ (ring.diffusor.getRange(), 64) << "sample " << n;
         }
     }
 
@@ -334,7 +334,7 @@ TEST (EarlyReflectionRing, WithoutFeedbackItIsTheDiffusorAlone)
         setUp (ring, 200.0f, 96);
         ring.setFeedback (0.0f);
 
-        const auto arrival = ring.diffusor.delayTimes[input] + 1;
+        const auto arrival = ring.diffusor.getDelayTimes()[input] + 1;
         ASSERT_LT (arrival, (int) block * 8);
 
         expectOneArrival (ring, impulseResponse (ring, input, 8), input, arrival);
@@ -366,7 +366,7 @@ TEST (EarlyReflectionRing, FeedbackRepeatsTheOutputAfterTheRingDelay)
     }
 
     // Nothing reaches the output before the first diffusor arrival.
-    const auto first = ring.diffusor.delayTimes[0] + 1;
+    const auto first = ring.diffusor.getDelayTimes()[0] + 1;
 
     for (int t = 0; t < first; ++t)
     {
@@ -375,7 +375,7 @@ TEST (EarlyReflectionRing, FeedbackRepeatsTheOutputAfterTheRingDelay)
 
     // The recirculated copies come back one ring delay (plus one sample) later and
     // pass the diffusor again, so the second wave starts at first + 151 + the shortest diffusor delay.
-    const auto shortest = *std::min_element (ring.diffusor.delayTimes.begin(), ring.diffusor.delayTimes.end()) + 1;
+    const auto shortest = *std::min_element (ring.diffusor.getDelayTimes().begin(), ring.diffusor.getDelayTimes().end()) + 1;
     const auto second = first + 151 + shortest;
 
     for (int t = first + 1; t < second; ++t)
@@ -469,7 +469,7 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     auto view = b.view();
     tail.processBlock (view);
     EXPECT_EQ (tail.plainDelays.getDelay(), 900);
-    EXPECT_EQ (tail.diffusor.delayRange, 32);
+    EXPECT_EQ (tail.diffusor.getRange(), 32);
     EXPECT_FALSE (tail.isFading());
     EXPECT_EQ (tail.getFadeGain(), 1.0f);
     EXPECT_TRUE (tail.isHoldingSound());
