@@ -195,8 +195,8 @@ public:
             cosineLfo.skip (2 * numSamples);
         }
 
-        modulatedDelays[sineDelayIndex - plainDelayCount].set (appliedModulationBase + sineLfo.value);
-        modulatedDelays[cosineDelayIndex - plainDelayCount].set (appliedModulationBase + cosineLfo.value);
+        modulatedDelays[sineDelayIndex - plainDelayCount].set (appliedModulationBase + sineLfo.getValue());
+        modulatedDelays[cosineDelayIndex - plainDelayCount].set (appliedModulationBase + cosineLfo.getValue());
     }
 
     /** Silences the ring: delay contents, filter and interpolation states and
@@ -346,7 +346,7 @@ private:
         read takes and the one borrowed). */
     int maximumRunLength() const noexcept
     {
-        const auto swing = std::max (sineLfo.depth, cosineLfo.depth) * 0.5f;
+        const auto swing = std::max (sineLfo.getDepth(), cosineLfo.getDepth()) * 0.5f;
         auto sweptLowest = (int) std::floor (appliedModulationBase - swing) - 2;
 
         // The taps of the run's first sample were set before (at another depth, perhaps).
@@ -429,7 +429,7 @@ private:
         auto& sineTap = modulatedDelays[sineDelayIndex - plainDelayCount];
 
         // The LFO values of the run: each sets the tap for the sample after its own.
-        if (sineLfo.updateInterval == 2 && cosineLfo.stepsWith (sineLfo))
+        if (sineLfo.getCallsPerValue() == 2 && cosineLfo.stepsWith (sineLfo))
         {
             // The two step alike: one run of phases serves both tables.
             sineLfo.phasesForRun (lfoInputs.data(), (size_t) n);
@@ -455,7 +455,7 @@ private:
         interpolating[0] = tap.interpolates;
 
         // An LFO value never exceeds half its depth (a sample of margin covers the sum's rounding).
-        const auto swing = std::max (sineLfo.depth, cosineLfo.depth) * 0.5f + 1.0f;
+        const auto swing = std::max (sineLfo.getDepth(), cosineLfo.getDepth()) * 0.5f + 1.0f;
 
         const auto inside = appliedModulationBase - swing >= 1.0f && appliedModulationBase + swing < (float) tap.limit;
 
@@ -612,8 +612,8 @@ private:
         updateLfoDepths();
 
         appliedModulationBase = d;
-        modulatedDelays[sineDelayIndex - plainDelayCount].set (appliedModulationBase + sineLfo.value);
-        modulatedDelays[cosineDelayIndex - plainDelayCount].set (appliedModulationBase + cosineLfo.value);
+        modulatedDelays[sineDelayIndex - plainDelayCount].set (appliedModulationBase + sineLfo.getValue());
+        modulatedDelays[cosineDelayIndex - plainDelayCount].set (appliedModulationBase + cosineLfo.getValue());
     }
 
     /** Runs when the feedback has faded out completely, or at the start of a
@@ -630,12 +630,8 @@ private:
     template <typename Lfo>
     void prepareLfo (Lfo& lfo, const juce::dsp::ProcessSpec& spec)
     {
-        lfo.frequency = SampleType (1);
-        lfo.depth = SampleType (21);
-        lfo.phaseOffset = SampleType (0);
-        lfo.updateInterval = 2;
-        lfo.lookupTableSize = (size_t) (2 * (int) std::trunc (sampleRate / 10.0));
-        lfo.countdown = 2;
+        lfo.configure (2, (size_t) (2 * (int) std::trunc (sampleRate / 10.0)), 2);
+        lfo.setStart (SampleType (1), SampleType (21));
         lfo.prepare (spec);
         lfo.initialize();
     }

@@ -334,6 +334,36 @@ public:
         value = (SampleType (0) + table (lastPhase - juce::MathConstants<SampleType>::pi)) * depth * SampleType (0.5);
     }
 
+    /** How the oscillator runs: a new value on every `callsPerValue`-th call,
+        the first after `callsToFirstValue` calls, read from a table of
+        `tableSize` points. The table takes it at `initialize`, the speed at
+        `prepare`. */
+    void configure (int callsPerValue, size_t tableSize, int callsToFirstValue) noexcept
+    {
+        updateInterval = callsPerValue;
+        lookupTableSize = tableSize;
+        countdown = callsToFirstValue;
+    }
+
+    /** The frequency and depth to start from (no glide, no rescale of the
+        held value) and the table's phase offset (for `initialize`). */
+    void setStart (SampleType hz, SampleType depthToUse, SampleType offset = 0) noexcept
+    {
+        frequency = hz;
+        depth = depthToUse;
+        phaseOffset = offset;
+    }
+
+    /** The value the last call gave (held between recomputations). */
+    SampleType getValue() const noexcept { return value; }
+    SampleType getDepth() const noexcept { return depth; }
+    SampleType getFrequency() const noexcept { return frequency; }
+    int getCallsPerValue() const noexcept { return updateInterval; }
+
+    /** Calls until the next recomputation. */
+    int getCountdown() const noexcept { return countdown; }
+
+private:
     SampleType value = 0;
     SampleType lastSkippedPhase = 0; // where the last step of the last skip read the table
     SampleType frequency = 3;
@@ -344,7 +374,6 @@ public:
     int countdown = 1;
     double oscillatorSampleRate = 24000.0;
 
-private:
     template <typename, TrigonometricFunctionTypes>
     friend class TrigonometricLfo;
 

@@ -131,10 +131,8 @@ TEST (DelayLine, ClearSilencesTheBufferButKeepsTheDelay)
 TEST (Lfo, UpdateIntervalHoldsTheValueBetweenRecomputations)
 {
     TrigonometricLfo<float, TrigonometricFunctionTypes::sine> lfo;
-    lfo.updateInterval = 2;
-    lfo.countdown = 1;
-    lfo.frequency = 1000.0f;
-    lfo.depth = 2.0f;
+    lfo.configure (2, 128, 1);
+    lfo.setStart (1000.0f, 2.0f);
     lfo.initialize();
     lfo.prepare ({ 48000.0, 32, 1 });
 
@@ -163,18 +161,18 @@ TEST (Lfo, DepthChangesRescaleTheHeldValue)
     TrigonometricLfo<float, TrigonometricFunctionTypes::cosine> lfo;
     lfo.initialize();
     lfo.prepare ({ 44100.0, 32, 1 });
-    lfo.updateInterval = 4;
+    lfo.configure (4, 128, 1);
 
     const auto first = lfo.getNextLFOValue();
     EXPECT_NEAR (first, -1.0f, 1.0e-3f) << "cos(-pi) at half the default depth of 2";
 
     lfo.setDepth (1.0f);
-    EXPECT_NEAR (lfo.value, first * 0.5f, 1.0e-6f);
+    EXPECT_NEAR (lfo.getValue(), first * 0.5f, 1.0e-6f);
 
     lfo.setDepth (0.0f);
-    EXPECT_EQ (lfo.value, 0.0f);
+    EXPECT_EQ (lfo.getValue(), 0.0f);
     lfo.setDepth (3.0f);
-    EXPECT_EQ (lfo.value, 0.0f) << "from zero depth the value stays at zero until it is recomputed";
+    EXPECT_EQ (lfo.getValue(), 0.0f) << "from zero depth the value stays at zero until it is recomputed";
     EXPECT_EQ (lfo.getNextLFOValue(), 0.0f);
 }
 
@@ -281,10 +279,8 @@ TEST (Lfo, ValuesForARunAreThoseOfTwoCallsPerSample)
 
     const auto make = [] (Lfo& lfo, int countdown)
     {
-        lfo.updateInterval = 2;
-        lfo.countdown = countdown;
-        lfo.lookupTableSize = 9600;
-        lfo.depth = 37.0f;
+        lfo.configure (2, 9600, countdown);
+        lfo.setStart (3.0f, 37.0f);
         lfo.initialize();
         lfo.prepare ({ 48000.0, 32, 1 });
         lfo.setFrequency (3.0f);
@@ -310,8 +306,8 @@ TEST (Lfo, ValuesForARunAreThoseOfTwoCallsPerSample)
             }
         }
 
-        EXPECT_EQ (byRuns.value, byCalls.value);
-        EXPECT_EQ (byRuns.countdown, byCalls.countdown);
+        EXPECT_EQ (byRuns.getValue(), byCalls.getValue());
+        EXPECT_EQ (byRuns.getCountdown(), byCalls.getCountdown());
     }
 }
 
@@ -322,10 +318,8 @@ TEST (Lfo, AnOscillatorThatStepsWithAnotherFollowsItExactly)
 
     const auto make = [] (auto& lfo)
     {
-        lfo.updateInterval = 2;
-        lfo.countdown = 2;
-        lfo.lookupTableSize = 9600;
-        lfo.depth = 21.0f;
+        lfo.configure (2, 9600, 2);
+        lfo.setStart (3.0f, 21.0f);
         lfo.initialize();
         lfo.prepare ({ 48000.0, 32, 1 });
         lfo.setFrequency (2.5f);
@@ -349,7 +343,7 @@ TEST (Lfo, AnOscillatorThatStepsWithAnotherFollowsItExactly)
             leader.skip (calls);
             alone.skip (calls);
             follower.skipAlongside (leader, calls);
-            ASSERT_EQ (follower.value, alone.value) << "block " << block;
+            ASSERT_EQ (follower.getValue(), alone.getValue()) << "block " << block;
             continue;
         }
 
@@ -375,9 +369,8 @@ TEST (Lfo, SkippingCallsLeavesItWhereMakingThemWould)
 
     const auto make = [] (Lfo& lfo)
     {
-        lfo.updateInterval = 2;
-        lfo.lookupTableSize = 9600;
-        lfo.depth = 30.0f;
+        lfo.configure (2, 9600, 1);
+        lfo.setStart (3.0f, 30.0f);
         lfo.initialize();
         lfo.prepare ({ 48000.0, 32, 1 });
         lfo.setFrequency (7.0f);
@@ -394,8 +387,8 @@ TEST (Lfo, SkippingCallsLeavesItWhereMakingThemWould)
             called.getNextLFOValue();
 
         skipped.skip (calls);
-        ASSERT_EQ (skipped.value, called.value) << calls << " calls";
-        ASSERT_EQ (skipped.countdown, called.countdown) << calls << " calls";
+        ASSERT_EQ (skipped.getValue(), called.getValue()) << calls << " calls";
+        ASSERT_EQ (skipped.getCountdown(), called.getCountdown()) << calls << " calls";
     }
 
     for (int i = 0; i < 100; ++i)

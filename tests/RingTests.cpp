@@ -300,8 +300,8 @@ TEST (DiffusionRing, ModulationSweepsOnlyTheTwoFractionalDelays)
         ring.sineLfo.setFrequency (2.0f);
         ring.cosineLfo.setFrequency (2.0f);
 
-        EXPECT_FLOAT_EQ (ring.sineLfo.depth, c.depth);
-        EXPECT_FLOAT_EQ (ring.cosineLfo.depth, c.depth);
+        EXPECT_FLOAT_EQ (ring.sineLfo.getDepth(), c.depth);
+        EXPECT_FLOAT_EQ (ring.cosineLfo.getDepth(), c.depth);
 
         float lowest = 1.0e9f, highest = -1.0e9f;
         Block b;
