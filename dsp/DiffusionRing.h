@@ -289,13 +289,27 @@ public:
         int limit = 0;
     };
 
-    ChannelRunDelay<numChannels> plainDelays;   // the histories of all eight channels; channels 0 to 5 read them at the ring delay
-    std::array<SweptTap, modulatedDelayCount> modulatedDelays; // channels 6 and 7, swept
-    DiffusorStep<SampleType, (int) numChannels> diffusor;
-    TrigonometricLfo<SampleType, TrigonometricFunctionTypes::sine> sineLfo;
-    TrigonometricLfo<SampleType, TrigonometricFunctionTypes::cosine> cosineLfo;
+    using Diffusor = DiffusorStep<SampleType, (int) numChannels>;
+    using SineLfo = TrigonometricLfo<SampleType, TrigonometricFunctionTypes::sine>;
+    using CosineLfo = TrigonometricLfo<SampleType, TrigonometricFunctionTypes::cosine>;
+
+    const Diffusor& getDiffusor() const noexcept { return diffusor; }
+    const SineLfo& getSineLfo() const noexcept { return sineLfo; }
+    const CosineLfo& getCosineLfo() const noexcept { return cosineLfo; }
+
+    /** The whole samples the plain channels (0 to 5) are delayed by now. */
+    int getPlainDelay() const noexcept { return plainDelays.getDelay(); }
+
+    /** The delay of a swept channel (0: channel 6, 1: channel 7) as last set. */
+    DelayValue getSweptDelay (size_t index) const noexcept { return modulatedDelays[index].delay; }
 
 private:
+    ChannelRunDelay<numChannels> plainDelays;   // the histories of all eight channels; channels 0 to 5 read them at the ring delay
+    std::array<SweptTap, modulatedDelayCount> modulatedDelays; // channels 6 and 7, swept
+    Diffusor diffusor;
+    SineLfo sineLfo;
+    CosineLfo cosineLfo;
+
     size_t blockSize = 0; // the block the ring is made for; a call processes at most this many samples
     static constexpr int maximumRun = ChannelRunDelay<numChannels>::maximumRun;
 

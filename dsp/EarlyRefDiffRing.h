@@ -156,10 +156,17 @@ public:
     /** Withdraws new lengths that have not been applied yet (tests use it). */
     void cancelLengthChange() noexcept { loop.lengths.cancel(); }
 
-    FrameRunDelay ringDelays; // all eight ring delays have the same length, so they are one history of frames
-    DiffusorStep<SampleType, (int) numChannels> diffusor;
+    using Diffusor = DiffusorStep<SampleType, (int) numChannels>;
+
+    const Diffusor& getDiffusor() const noexcept { return diffusor; }
+
+    /** The whole samples every channel's ring delay is now. */
+    int getWholeRingDelay() const noexcept { return ringDelays.getDelay(); }
 
 private:
+    FrameRunDelay ringDelays; // all eight ring delays have the same length, so they are one history of frames
+    Diffusor diffusor;
+
     size_t blockSize = 0; // the block the ring is made for; a call processes at most this many samples
     static constexpr int maximumRun = ChannelRunDelay<numChannels>::maximumRun;
 

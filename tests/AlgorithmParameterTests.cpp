@@ -63,8 +63,8 @@ TEST (AlgorithmParameters, SizeSetsTheRingDelays)
         // Applied once the rings have faded out.
         process (*proc, silence (2, (int) (0.5 * rate)), 512);
         EXPECT_FLOAT_EQ (a.tail.getAppliedRingDelay(), a.tail.getRingDelay());
-        EXPECT_EQ (a.tail.plainDelays.getDelay(), (int) std::floor (a.tail.getRingDelay()));
-        EXPECT_EQ (a.earlyReflections.ringDelays.getDelay(), (int) std::floor (a.earlyReflections.getRingDelay()));
+        EXPECT_EQ (a.tail.getPlainDelay(), (int) std::floor (a.tail.getRingDelay()));
+        EXPECT_EQ (a.earlyReflections.getWholeRingDelay(), (int) std::floor (a.earlyReflections.getRingDelay()));
     }
 }
 
@@ -88,8 +88,8 @@ TEST (AlgorithmParameters, DiffusionSetsTheDiffusorRanges)
         EXPECT_FLOAT_EQ (a.tail.getLoopLength(), a.tail.getRingDelay() + a.tail.getDiffusorRange() * 0.5f);
 
         process (*proc, silence (2, (int) (0.5 * rate)), 512);
-        EXPECT_EQ (a.tail.diffusor.getRange(), (int) a.tail.getDiffusorRange());
-        EXPECT_EQ (a.earlyReflections.diffusor.getRange(), (int) a.earlyReflections.getDiffusorRange());
+        EXPECT_EQ (a.tail.getDiffusor().getRange(), (int) a.tail.getDiffusorRange());
+        EXPECT_EQ (a.earlyReflections.getDiffusor().getRange(), (int) a.earlyReflections.getDiffusorRange());
     }
 }
 
@@ -218,9 +218,9 @@ TEST (AlgorithmParameters, ModulationWidthSetsTheDepthAndZeroKeepsTheLastOne)
         auto& a = ringsOf (*proc, c.algorithm);
 
         EXPECT_NEAR (a.tail.getModulationIntensity(), c.intensity, 1.0e-4f * c.intensity + 1.0e-7f) << nameOf (c.algorithm);
-        EXPECT_NEAR (a.tail.sineLfo.getDepth(), std::max (2.0f * a.tail.getRingDelay() * c.intensity - 2.0f, 0.0f), 0.01f);
-        EXPECT_FLOAT_EQ (a.tail.sineLfo.getFrequency(), 2.5f);
-        EXPECT_FLOAT_EQ (a.tail.cosineLfo.getFrequency(), 2.5f);
+        EXPECT_NEAR (a.tail.getSineLfo().getDepth(), std::max (2.0f * a.tail.getRingDelay() * c.intensity - 2.0f, 0.0f), 0.01f);
+        EXPECT_FLOAT_EQ (a.tail.getSineLfo().getFrequency(), 2.5f);
+        EXPECT_FLOAT_EQ (a.tail.getCosineLfo().getFrequency(), 2.5f);
 
         // Straight to 0, past the smoother: the last modulation stays.
         setParameter (*proc, "modulationWidth", 0.0f);
@@ -240,16 +240,16 @@ TEST (AlgorithmParameters, AHostPreparationKeepsModulationSpeedAndDampingCorners
         auto proc = ready ({ { "algorithm", (float) c.algorithm }, { "modulationFrequency", 2.5f }, { "modulationWidth", 1.0f }, { c.dampingId, c.corner } });
         process (*proc, silence (2, 32 * 600), 32);
         auto& a = ringsOf (*proc, c.algorithm);
-        const auto depth = a.tail.sineLfo.getDepth();
+        const auto depth = a.tail.getSineLfo().getDepth();
         const auto feedback = a.tail.getFeedback();
 
         // A new rate and block size, without any parameter change.
         proc->setRateAndBufferSizeDetails (96000.0, 256);
         proc->prepareToPlay (96000.0, 256);
 
-        EXPECT_FLOAT_EQ (a.tail.sineLfo.getFrequency(), 2.5f) << nameOf (c.algorithm);
-        EXPECT_FLOAT_EQ (a.tail.cosineLfo.getFrequency(), 2.5f) << nameOf (c.algorithm);
-        EXPECT_NEAR (a.tail.sineLfo.getDepth(), 2.0f * depth + 2.0f, 0.01f * depth + 0.01f) << nameOf (c.algorithm) << ": twice the samples, same share of the delay";
+        EXPECT_FLOAT_EQ (a.tail.getSineLfo().getFrequency(), 2.5f) << nameOf (c.algorithm);
+        EXPECT_FLOAT_EQ (a.tail.getCosineLfo().getFrequency(), 2.5f) << nameOf (c.algorithm);
+        EXPECT_NEAR (a.tail.getSineLfo().getDepth(), 2.0f * depth + 2.0f, 0.01f * depth + 0.01f) << nameOf (c.algorithm) << ": twice the samples, same share of the delay";
         EXPECT_NEAR (a.tail.getFeedback(), feedback, 1.0e-4f * feedback) << nameOf (c.algorithm) << ": the loop keeps its length in seconds";
 
         // The damping corner stays where it was in hertz.

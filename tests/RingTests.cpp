@@ -110,7 +110,7 @@ namespace
     {
         for (size_t t = 0; t < out.size(); ++t)
             for (size_t c = 0; c < 8; ++c)
-                EXPECT_FLOAT_EQ (out[t][c], (int) t == arrival ? hadamardSign (c, input, ring.diffusor.getPolarityFlips()[c]) * 0.35355338f : 0.0f)
+                EXPECT_FLOAT_EQ (out[t][c], (int) t == arrival ? hadamardSign (c, input, ring.getDiffusor().getPolarityFlips()[c]) * 0.35355338f : 0.0f)
                     << "input " << input << ", output " << c << ", sample " << t;
     }
 
@@ -146,7 +146,7 @@ TEST (DiffusionRing, WithoutFeedbackAnImpulseArrivesAfterTheRingAndDiffusorDelay
         setUp (ring, 100.0f, 64);
         ring.setFeedback (0.0f);
 
-        const auto arrival = 100 + ring.diffusor.getDelayTimes()[input] + 1;
+        const auto arrival = 100 + ring.getDiffusor().getDelayTimes()[input] + 1;
         expectOneArrival (ring, impulseResponse (ring, input, arrival / (int) block + 1), input, arrival);
     }
 }
@@ -178,19 +178,19 @@ TEST (DiffusionRing, DelayChangesWaitForTheFadeToReachZero)
         auto view = b.view().getSubBlock (0, 1);
         ring.processBlock (view);
 
-        if (appliedAt < 0 && ring.plainDelays.getDelay() == 900)
+        if (appliedAt < 0 && ring.getPlainDelay() == 900)
         {
             appliedAt = n;
-            EXPECT_EQ (ring.diffusor.getRange(), 128);
+            EXPECT_EQ (ring.getDiffusor().getRange(), 128);
             EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 900.0f);
             EXPECT_TRUE (ring.isFading()) << "the feedback fades back in after the change";
         }
 
         if (appliedAt < 0)
         {
-            EXPECT_EQ (ring.plainDelays.getDelay(), 400) << "sample " << n;
-            EXPECT_LT (ring.modulatedDelays[1].delay.samples, 410) << "the modulated lengths wait too, sample " << n;
-            EXPECT_EQ (ring.diffusor.getRange(), 64) << "sample " << n;
+            EXPECT_EQ (ring.getPlainDelay(), 400) << "sample " << n;
+            EXPECT_LT (ring.getSweptDelay (1).samples, 410) << "the modulated lengths wait too, sample " << n;
+            EXPECT_EQ (ring.getDiffusor().getRange(), 64) << "sample " << n;
         }
     }
 
@@ -223,7 +223,7 @@ TEST (DiffusionRing, CancellingTheFadeBeforeZeroAppliesNothing)
         ring.processBlock (view);
     }
 
-    EXPECT_EQ (ring.plainDelays.getDelay(), 400);
+    EXPECT_EQ (ring.getPlainDelay(), 400);
     EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 400.0f);
 }
 
@@ -297,11 +297,10 @@ TEST (DiffusionRing, ModulationSweepsOnlyTheTwoFractionalDelays)
         Tail ring (block, 0.02f);
         ring.setModulationIntensity (c.intensity);
         setUp (ring, c.base, 64, 2000.0f);
-        ring.sineLfo.setFrequency (2.0f);
-        ring.cosineLfo.setFrequency (2.0f);
+        ring.setModulationRate (2.0f);
 
-        EXPECT_FLOAT_EQ (ring.sineLfo.getDepth(), c.depth);
-        EXPECT_FLOAT_EQ (ring.cosineLfo.getDepth(), c.depth);
+        EXPECT_FLOAT_EQ (ring.getSineLfo().getDepth(), c.depth);
+        EXPECT_FLOAT_EQ (ring.getCosineLfo().getDepth(), c.depth);
 
         float lowest = 1.0e9f, highest = -1.0e9f;
         Block b;
@@ -311,9 +310,9 @@ TEST (DiffusionRing, ModulationSweepsOnlyTheTwoFractionalDelays)
             auto view = b.view();
             ring.processBlock (view);
 
-            EXPECT_EQ (ring.plainDelays.getDelay(), (int) c.base) << "the six plain ring delays stay put";
+            EXPECT_EQ (ring.getPlainDelay(), (int) c.base) << "the six plain ring delays stay put";
 
-            const auto& d = ring.modulatedDelays[1].delay;
+            const auto& d = ring.getSweptDelay (1);
             const auto length = (float) d.samples + d.fraction;
             lowest = std::min (lowest, length);
             highest = std::max (highest, length);
@@ -334,7 +333,7 @@ TEST (EarlyReflectionRing, WithoutFeedbackItIsTheDiffusorAlone)
         setUp (ring, 200.0f, 96);
         ring.setFeedback (0.0f);
 
-        const auto arrival = ring.diffusor.getDelayTimes()[input] + 1;
+        const auto arrival = ring.getDiffusor().getDelayTimes()[input] + 1;
         ASSERT_LT (arrival, (int) block * 8);
 
         expectOneArrival (ring, impulseResponse (ring, input, 8), input, arrival);
@@ -366,7 +365,7 @@ TEST (EarlyReflectionRing, FeedbackRepeatsTheOutputAfterTheRingDelay)
     }
 
     // Nothing reaches the output before the first diffusor arrival.
-    const auto first = ring.diffusor.getDelayTimes()[0] + 1;
+    const auto first = ring.getDiffusor().getDelayTimes()[0] + 1;
 
     for (int t = 0; t < first; ++t)
     {
@@ -375,7 +374,7 @@ TEST (EarlyReflectionRing, FeedbackRepeatsTheOutputAfterTheRingDelay)
 
     // The recirculated copies come back one ring delay (plus one sample) later and
     // pass the diffusor again, so the second wave starts at first + 151 + the shortest diffusor delay.
-    const auto shortest = *std::min_element (ring.diffusor.getDelayTimes().begin(), ring.diffusor.getDelayTimes().end()) + 1;
+    const auto shortest = *std::min_element (ring.getDiffusor().getDelayTimes().begin(), ring.getDiffusor().getDelayTimes().end()) + 1;
     const auto second = first + 151 + shortest;
 
     for (int t = first + 1; t < second; ++t)
@@ -413,18 +412,18 @@ TEST (EarlyReflectionRing, DelayChangesWaitForTheFadeToReachZero)
         auto view = b.view().getSubBlock (0, 1);
         ring.processBlock (view);
 
-        if (appliedAt < 0 && ring.ringDelays.getDelay() == 700)
+        if (appliedAt < 0 && ring.getWholeRingDelay() == 700)
             appliedAt = n;
 
         if (appliedAt < 0)
         {
-            EXPECT_EQ (ring.ringDelays.getDelay(), 300) << "sample " << n;
+            EXPECT_EQ (ring.getWholeRingDelay(), 300) << "sample " << n;
         }
     }
 
     EXPECT_EQ (appliedAt, fadeLength - 1);
 
-    EXPECT_EQ (ring.ringDelays.getDelay(), 700);
+    EXPECT_EQ (ring.getWholeRingDelay(), 700);
 
     EXPECT_FLOAT_EQ (ring.getAppliedRingDelay(), 700.5f);
 }
@@ -468,8 +467,8 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     b.data[0][0] = 1.0f;
     auto view = b.view();
     tail.processBlock (view);
-    EXPECT_EQ (tail.plainDelays.getDelay(), 900);
-    EXPECT_EQ (tail.diffusor.getRange(), 32);
+    EXPECT_EQ (tail.getPlainDelay(), 900);
+    EXPECT_EQ (tail.getDiffusor().getRange(), 32);
     EXPECT_FALSE (tail.isFading());
     EXPECT_EQ (tail.getFadeGain(), 1.0f);
     EXPECT_TRUE (tail.isHoldingSound());
@@ -477,19 +476,19 @@ TEST (Rings, WhileSilentRequestedDelaysApplyAtOnce)
     b.clear();
     b.data[0][0] = 1.0f;
     early.processBlock (view);
-    EXPECT_EQ (early.ringDelays.getDelay(), 700);
+    EXPECT_EQ (early.getWholeRingDelay(), 700);
     EXPECT_EQ (early.getFadeGain(), 1.0f);
 
     // Once sound is in, the next request waits for the fade again; a reset makes the ring silent.
     tail.setRingDelay (500.0f);
     b.clear();
     tail.processBlock (view);
-    EXPECT_EQ (tail.plainDelays.getDelay(), 900);
+    EXPECT_EQ (tail.getPlainDelay(), 900);
 
     tail.reset();
     EXPECT_FALSE (tail.isHoldingSound());
     tail.processBlock (view);
-    EXPECT_EQ (tail.plainDelays.getDelay(), 500);
+    EXPECT_EQ (tail.getPlainDelay(), 500);
 }
 
 //==============================================================================
