@@ -342,8 +342,7 @@ private:
         loop.lengths.forEachRun (numSamples, fades.data(),
                             [this] { return maximumRunLength(); },
                             [&] (size_t offset, int n) { loopPower += processRun (channels, offset, n, regulation, endless); },
-                            [this] (const typename RingChangeFade<SampleType>::Change& change)
-                            { applyLengths (change.newDelay, change.newRange, change.delay, change.range); });
+                            apply);
 
         if (endless)
             endlessRegulator.update (loopPower / (double) (numSamples * numChannels), (double) loopDelay);

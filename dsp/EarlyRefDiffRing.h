@@ -122,8 +122,7 @@ public:
         loop.lengths.forEachRun (numSamples, fades.data(),
                             [this] { return maximumRunLength(); },
                             [&] (size_t offset, int n) { processRun (input, channels, offset, n); },
-                            [this] (const typename RingChangeFade<SampleType>::Change& change)
-                            { applyLengths (change.newDelay, change.newRange, change.delay, change.range); });
+                            apply);
 
         loop.damping.snapToZero();
     }

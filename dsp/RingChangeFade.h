@@ -96,12 +96,13 @@ public:
         fade gains to `fades` (room for the longest run): `processRun (offset,
         length)` for each run, at most `maximumRunLength()` long, what a run
         reads from the ring delays having been written by earlier runs. A fade
-        that reaches zero ends its run there and `applyLengths (change)` runs
-        before the next one, so that the new lengths apply from that sample on
-        (its gain is carried over to the next run's first). */
+        that reaches zero ends its run there, and `applyLengths` (called as
+        `beginBlock`'s `apply` is) runs before the next one, so that the new
+        lengths apply from that sample on (its gain is carried over to the next
+        run's first). */
     template <typename MaximumRunLength, typename ProcessRun, typename ApplyLengths>
     forcedinline void forEachRun (size_t numSamples, SampleType* fades, MaximumRunLength&& maximumRunLength,
-                     ProcessRun&& processRun, ApplyLengths&& applyLengths)
+                                  ProcessRun&& processRun, ApplyLengths&& applyLengths)
     {
         size_t done = 0;
         bool carried = false;
@@ -120,7 +121,7 @@ public:
                 if (zeroAt > 0)
                     processRun (done, (int) zeroAt);
 
-                applyLengths (change);
+                applyLengths (change.newDelay, change.newRange, change.delay, change.range);
                 fades[0] = fades[zeroAt];
                 carried = true;
                 done += zeroAt;
