@@ -1,7 +1,5 @@
 #pragma once
 
-#include "FeedbackLaw.h"
-
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -13,9 +11,8 @@
 
     Settings arrive through the typed setters below, in knob positions (0..1)
     or hertz, from the engine; an algorithm ignores those it has no use for.
-    The base owns an eight-channel working block of 32 samples and the two
-    mappings every algorithm uses: the curve through a default value and the
-    feedback law that turns a decay time into a loop gain.
+    The base holds the mapping every algorithm uses for its knobs: the curve
+    through a default value.
 */
 class AbstractAlgorithm
 {
@@ -23,26 +20,17 @@ public:
     using SampleType = float;
 
     static constexpr size_t numExternalChannels = 2;
-    static constexpr size_t numInternalChannels = 8;
-    static constexpr size_t numDiffusionChannels = 8;
 
     static constexpr size_t internalBlockLength = 32;
 
-    AbstractAlgorithm()
-    {
-        for (size_t c = 0; c < numInternalChannels; ++c)
-            internalChannels[c] = internalStorage[c].data();
-
-        internalBlock = juce::dsp::AudioBlock<SampleType> (internalChannels.data(), numInternalChannels, 0, internalBlockSize);
-    }
-
+    AbstractAlgorithm() = default;
     virtual ~AbstractAlgorithm() = default;
 
     /** Sizes the delay structures for the rate and block size, keeping the
         settings it was given. */
     virtual void prepare (const juce::dsp::ProcessSpec& spec) = 0;
 
-    /** Processes one block of `internalBlockSize` samples and 1 or 2 channels in place. */
+    /** Processes one block of `internalBlockLength` samples and 1 or 2 channels in place. */
     virtual void process (juce::dsp::AudioBlock<SampleType>& block) = 0;
 
     /** Clears all signal state without touching parameters. */
@@ -99,18 +87,9 @@ public:
         return std::pow (SampleType (10), std::log10 (v) / curveExponent (defaultValue));
     }
 
-    /** Gain per pass of a loop of `loopSamples` that makes it fall by 60 dB in `decaySamples`. */
-    static SampleType feedbackGain (SampleType loopSamples, SampleType decaySamples) noexcept
-    {
-        return ::feedbackGain (loopSamples, decaySamples);
-    }
-
-    size_t internalBlockSize = internalBlockLength;
-    std::array<std::array<SampleType, internalBlockLength>, numInternalChannels> internalStorage {};
-    std::array<SampleType*, numInternalChannels> internalChannels {};
-    juce::dsp::AudioBlock<SampleType> internalBlock;
-    SampleType normalisedDecay = 0;
-    SampleType outputLevel = SampleType (0.9);
+protected:
+    /** The level every algorithm's output gains are scaled by. */
+    static constexpr SampleType outputLevel = SampleType (0.9);
 
     JUCE_DECLARE_NON_COPYABLE (AbstractAlgorithm)
 };

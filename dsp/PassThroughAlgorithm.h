@@ -10,5 +10,5 @@ class PassThroughAlgorithm : public AbstractAlgorithm
 public:
     void prepare (const juce::dsp::ProcessSpec&) override {}
     void process (juce::dsp::AudioBlock<SampleType>&) override {}
-    void reset() override { this->internalBlock.clear(); }
+    void reset() override {}
 };

@@ -8,13 +8,11 @@ using namespace algotest;
 
 namespace
 {
-    using Rings = RingAlgorithm;
-
     constexpr double rate = 48000.0;
 
-    Rings& ringsOf (LumoVerbAudioProcessor& proc, int algorithm)
+    const RingPair& ringsOf (LumoVerbAudioProcessor& proc, int algorithm)
     {
-        return dynamic_cast<Rings&> (proc.getEngine().getAlgorithm ((size_t) algorithm));
+        return ringPairOf (proc, (size_t) algorithm);
     }
 
     /** A prepared processor that has polled its values once, so that the
@@ -56,15 +54,15 @@ TEST (AlgorithmParameters, SizeSetsTheRingDelays)
         change (*proc, "size", c.size);
         auto& a = ringsOf (*proc, c.algorithm);
 
-        EXPECT_NEAR (inMs (a.earlyReflections.getRingDelay(), ringRate (c.algorithm)), c.earlyMs, 0.01f) << nameOf (c.algorithm) << " size " << c.size;
-        EXPECT_NEAR (inMs (a.tail.getRingDelay(), ringRate (c.algorithm)), c.tailMs, 0.01f) << nameOf (c.algorithm) << " size " << c.size;
-        EXPECT_FLOAT_EQ (a.tail.getLoopLength(), a.tail.getRingDelay() + 0.5f * a.tail.getDiffusorRange()) << "the loop length follows at once";
+        EXPECT_NEAR (inMs (a.getEarlyReflections().getRingDelay(), ringRate (c.algorithm)), c.earlyMs, 0.01f) << nameOf (c.algorithm) << " size " << c.size;
+        EXPECT_NEAR (inMs (a.getTail().getRingDelay(), ringRate (c.algorithm)), c.tailMs, 0.01f) << nameOf (c.algorithm) << " size " << c.size;
+        EXPECT_FLOAT_EQ (a.getTail().getLoopLength(), a.getTail().getRingDelay() + 0.5f * a.getTail().getDiffusorRange()) << "the loop length follows at once";
 
         // Applied once the rings have faded out.
         process (*proc, silence (2, (int) (0.5 * rate)), 512);
-        EXPECT_FLOAT_EQ (a.tail.getAppliedRingDelay(), a.tail.getRingDelay());
-        EXPECT_EQ (a.tail.getPlainDelay(), (int) std::floor (a.tail.getRingDelay()));
-        EXPECT_EQ (a.earlyReflections.getWholeRingDelay(), (int) std::floor (a.earlyReflections.getRingDelay()));
+        EXPECT_FLOAT_EQ (a.getTail().getAppliedRingDelay(), a.getTail().getRingDelay());
+        EXPECT_EQ (a.getTail().getPlainDelay(), (int) std::floor (a.getTail().getRingDelay()));
+        EXPECT_EQ (a.getEarlyReflections().getWholeRingDelay(), (int) std::floor (a.getEarlyReflections().getRingDelay()));
     }
 }
 
@@ -83,13 +81,13 @@ TEST (AlgorithmParameters, DiffusionSetsTheDiffusorRanges)
         change (*proc, "diffusion", c.diffusion);
         auto& a = ringsOf (*proc, c.algorithm);
 
-        EXPECT_NEAR (inMs (a.earlyReflections.getDiffusorRange(), rate), c.earlyMs, 0.03f) << nameOf (c.algorithm);
-        EXPECT_NEAR (inMs (a.tail.getDiffusorRange(), rate), c.tailMs, 0.03f) << nameOf (c.algorithm);
-        EXPECT_FLOAT_EQ (a.tail.getLoopLength(), a.tail.getRingDelay() + a.tail.getDiffusorRange() * 0.5f);
+        EXPECT_NEAR (inMs (a.getEarlyReflections().getDiffusorRange(), rate), c.earlyMs, 0.03f) << nameOf (c.algorithm);
+        EXPECT_NEAR (inMs (a.getTail().getDiffusorRange(), rate), c.tailMs, 0.03f) << nameOf (c.algorithm);
+        EXPECT_FLOAT_EQ (a.getTail().getLoopLength(), a.getTail().getRingDelay() + a.getTail().getDiffusorRange() * 0.5f);
 
         process (*proc, silence (2, (int) (0.5 * rate)), 512);
-        EXPECT_EQ (a.tail.getDiffusor().getRange(), (int) a.tail.getDiffusorRange());
-        EXPECT_EQ (a.earlyReflections.getDiffusor().getRange(), (int) a.earlyReflections.getDiffusorRange());
+        EXPECT_EQ (a.getTail().getDiffusor().getRange(), (int) a.getTail().getDiffusorRange());
+        EXPECT_EQ (a.getEarlyReflections().getDiffusor().getRange(), (int) a.getEarlyReflections().getDiffusorRange());
     }
 }
 
@@ -109,10 +107,10 @@ TEST (AlgorithmParameters, DecaySetsBothFeedbacksByTheDecayLaw)
         change (*proc, "decay", c.decay);
         auto& a = ringsOf (*proc, c.algorithm);
 
-        const auto expected = std::pow (0.001, a.tail.getLoopLength() / (c.seconds * ringRate (c.algorithm)));
-        EXPECT_NEAR (a.tail.getFeedback(), expected, 1.0e-4) << nameOf (c.algorithm) << " decay " << c.decay;
-        EXPECT_NEAR (a.earlyReflections.getFeedback(), c.earlyFeedback, 1.0e-5f) << nameOf (c.algorithm) << " decay " << c.decay;
-        EXPECT_LT (a.tail.getFeedback(), 1.0f);
+        const auto expected = std::pow (0.001, a.getTail().getLoopLength() / (c.seconds * ringRate (c.algorithm)));
+        EXPECT_NEAR (a.getTail().getFeedback(), expected, 1.0e-4) << nameOf (c.algorithm) << " decay " << c.decay;
+        EXPECT_NEAR (a.getEarlyReflections().getFeedback(), c.earlyFeedback, 1.0e-5f) << nameOf (c.algorithm) << " decay " << c.decay;
+        EXPECT_LT (a.getTail().getFeedback(), 1.0f);
     }
 }
 
@@ -124,20 +122,20 @@ TEST (AlgorithmParameters, FullDecayHoldsTheHallAndPlateTailsEvenWhenTheSizeMove
         change (*proc, "decay", 1.0f);
         auto& a = ringsOf (*proc, algorithm);
 
-        EXPECT_EQ (a.tail.getFeedback(), 1.0f) << nameOf (algorithm);
+        EXPECT_EQ (a.getTail().getFeedback(), 1.0f) << nameOf (algorithm);
 
         change (*proc, "size", 0.9f);
-        EXPECT_EQ (a.tail.getFeedback(), 1.0f) << nameOf (algorithm);
+        EXPECT_EQ (a.getTail().getFeedback(), 1.0f) << nameOf (algorithm);
 
         if (algorithm == hall)
         {
             change (*proc, "diffusion", 0.1f);
-            EXPECT_EQ (a.tail.getFeedback(), 1.0f);
+            EXPECT_EQ (a.getTail().getFeedback(), 1.0f);
         }
 
         // Leaving the top returns to the decay law.
         change (*proc, "decay", 0.5f);
-        EXPECT_LT (a.tail.getFeedback(), 1.0f) << nameOf (algorithm);
+        EXPECT_LT (a.getTail().getFeedback(), 1.0f) << nameOf (algorithm);
     }
 }
 
@@ -151,14 +149,14 @@ TEST (AlgorithmParameters, SizeAndDiffusionKeepTheDecayTime)
     {
         auto proc = ready ({ { "algorithm", (float) c.algorithm }, { "decay", 0.5f } });
         auto& a = ringsOf (*proc, c.algorithm);
-        const auto before = a.tail.getFeedback();
+        const auto before = a.getTail().getFeedback();
 
         change (*proc, c.id, c.value);
 
         const auto seconds = nominalDecayTime (c.algorithm, 0.5f);
-        const auto expected = std::pow (0.001, a.tail.getLoopLength() / (seconds * ringRate (c.algorithm)));
-        EXPECT_NEAR (a.tail.getFeedback(), expected, 1.0e-4) << nameOf (c.algorithm) << " " << c.id;
-        EXPECT_NE (a.tail.getFeedback(), before) << "a longer or shorter loop needs another gain per pass";
+        const auto expected = std::pow (0.001, a.getTail().getLoopLength() / (seconds * ringRate (c.algorithm)));
+        EXPECT_NEAR (a.getTail().getFeedback(), expected, 1.0e-4) << nameOf (c.algorithm) << " " << c.id;
+        EXPECT_NE (a.getTail().getFeedback(), before) << "a longer or shorter loop needs another gain per pass";
     }
 }
 
@@ -180,8 +178,8 @@ TEST (AlgorithmParameters, DampingReachesTheRingsEachRoomItsOwnWay)
         process (*proc, silence (2, 32 * 100), 32); // the plate's corner is smoothed over 48 blocks
 
         auto& a = ringsOf (*proc, c.algorithm);
-        EXPECT_EQ (a.earlyReflections.getDampingCorner(), c.earlyCorner) << nameOf (c.algorithm) << " " << c.id;
-        EXPECT_EQ (a.tail.getDampingCorner(), c.tailCorner) << nameOf (c.algorithm) << " " << c.id;
+        EXPECT_EQ (a.getEarlyReflections().getDampingCorner(), c.earlyCorner) << nameOf (c.algorithm) << " " << c.id;
+        EXPECT_EQ (a.getTail().getDampingCorner(), c.tailCorner) << nameOf (c.algorithm) << " " << c.id;
     }
 }
 
@@ -196,12 +194,12 @@ TEST (AlgorithmParameters, DampingIntensityActsOnTheEarlyReflectionsOfHallAndPla
         change (*proc, "dampingIntensity", 0.5f);
         auto& a = ringsOf (*proc, c.algorithm);
 
-        EXPECT_NEAR (a.tail.getDampingIntensity(), c.tailDefault, 1.0e-5f) << nameOf (c.algorithm);
-        EXPECT_NEAR (a.earlyReflections.getDampingIntensity(), c.earlyFollows ? c.tailDefault : 1.0f, 1.0e-5f) << nameOf (c.algorithm);
+        EXPECT_NEAR (a.getTail().getDampingIntensity(), c.tailDefault, 1.0e-5f) << nameOf (c.algorithm);
+        EXPECT_NEAR (a.getEarlyReflections().getDampingIntensity(), c.earlyFollows ? c.tailDefault : 1.0f, 1.0e-5f) << nameOf (c.algorithm);
 
         change (*proc, "dampingIntensity", 0.0f);
-        EXPECT_EQ (a.tail.getDampingIntensity(), 0.0f) << nameOf (c.algorithm);
-        EXPECT_EQ (a.earlyReflections.getDampingIntensity(), c.earlyFollows ? 0.0f : 1.0f) << nameOf (c.algorithm);
+        EXPECT_EQ (a.getTail().getDampingIntensity(), 0.0f) << nameOf (c.algorithm);
+        EXPECT_EQ (a.getEarlyReflections().getDampingIntensity(), c.earlyFollows ? 0.0f : 1.0f) << nameOf (c.algorithm);
     }
 }
 
@@ -217,15 +215,15 @@ TEST (AlgorithmParameters, ModulationWidthSetsTheDepthAndZeroKeepsTheLastOne)
         process (*proc, silence (2, 32 * 600), 32); // the width is smoothed over 480 blocks
         auto& a = ringsOf (*proc, c.algorithm);
 
-        EXPECT_NEAR (a.tail.getModulationIntensity(), c.intensity, 1.0e-4f * c.intensity + 1.0e-7f) << nameOf (c.algorithm);
-        EXPECT_NEAR (a.tail.getSineLfo().getDepth(), std::max (2.0f * a.tail.getRingDelay() * c.intensity - 2.0f, 0.0f), 0.01f);
-        EXPECT_FLOAT_EQ (a.tail.getSineLfo().getFrequency(), 2.5f);
-        EXPECT_FLOAT_EQ (a.tail.getCosineLfo().getFrequency(), 2.5f);
+        EXPECT_NEAR (a.getTail().getModulationIntensity(), c.intensity, 1.0e-4f * c.intensity + 1.0e-7f) << nameOf (c.algorithm);
+        EXPECT_NEAR (a.getTail().getSineLfo().getDepth(), std::max (2.0f * a.getTail().getRingDelay() * c.intensity - 2.0f, 0.0f), 0.01f);
+        EXPECT_FLOAT_EQ (a.getTail().getSineLfo().getFrequency(), 2.5f);
+        EXPECT_FLOAT_EQ (a.getTail().getCosineLfo().getFrequency(), 2.5f);
 
         // Straight to 0, past the smoother: the last modulation stays.
         setParameter (*proc, "modulationWidth", 0.0f);
         proc->getParameterHandler().forwardCurrentValue ("modulationWidth");
-        EXPECT_NEAR (a.tail.getModulationIntensity(), c.intensity, 1.0e-4f * c.intensity + 1.0e-7f) << "a width of 0 keeps the modulation";
+        EXPECT_NEAR (a.getTail().getModulationIntensity(), c.intensity, 1.0e-4f * c.intensity + 1.0e-7f) << "a width of 0 keeps the modulation";
     }
 }
 
@@ -240,23 +238,23 @@ TEST (AlgorithmParameters, AHostPreparationKeepsModulationSpeedAndDampingCorners
         auto proc = ready ({ { "algorithm", (float) c.algorithm }, { "modulationFrequency", 2.5f }, { "modulationWidth", 1.0f }, { c.dampingId, c.corner } });
         process (*proc, silence (2, 32 * 600), 32);
         auto& a = ringsOf (*proc, c.algorithm);
-        const auto depth = a.tail.getSineLfo().getDepth();
-        const auto feedback = a.tail.getFeedback();
+        const auto depth = a.getTail().getSineLfo().getDepth();
+        const auto feedback = a.getTail().getFeedback();
 
         // A new rate and block size, without any parameter change.
         proc->setRateAndBufferSizeDetails (96000.0, 256);
         proc->prepareToPlay (96000.0, 256);
 
-        EXPECT_FLOAT_EQ (a.tail.getSineLfo().getFrequency(), 2.5f) << nameOf (c.algorithm);
-        EXPECT_FLOAT_EQ (a.tail.getCosineLfo().getFrequency(), 2.5f) << nameOf (c.algorithm);
-        EXPECT_NEAR (a.tail.getSineLfo().getDepth(), 2.0f * depth + 2.0f, 0.01f * depth + 0.01f) << nameOf (c.algorithm) << ": twice the samples, same share of the delay";
-        EXPECT_NEAR (a.tail.getFeedback(), feedback, 1.0e-4f * feedback) << nameOf (c.algorithm) << ": the loop keeps its length in seconds";
+        EXPECT_FLOAT_EQ (a.getTail().getSineLfo().getFrequency(), 2.5f) << nameOf (c.algorithm);
+        EXPECT_FLOAT_EQ (a.getTail().getCosineLfo().getFrequency(), 2.5f) << nameOf (c.algorithm);
+        EXPECT_NEAR (a.getTail().getSineLfo().getDepth(), 2.0f * depth + 2.0f, 0.01f * depth + 0.01f) << nameOf (c.algorithm) << ": twice the samples, same share of the delay";
+        EXPECT_NEAR (a.getTail().getFeedback(), feedback, 1.0e-4f * feedback) << nameOf (c.algorithm) << ": the loop keeps its length in seconds";
 
         // The damping corner stays where it was in hertz.
         const auto ringRate = c.algorithm == plate ? 48000.0 : 96000.0;
         const auto expected = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (ringRate, c.corner);
-        EXPECT_EQ (a.tail.getDampingCorner(), (int) c.corner);
-        EXPECT_NEAR (a.tail.getDampingCoefficients()[0], expected[0] / expected[2], 1.0e-6f) << nameOf (c.algorithm);
+        EXPECT_EQ (a.getTail().getDampingCorner(), (int) c.corner);
+        EXPECT_NEAR (a.getTail().getDampingCoefficients()[0], expected[0] / expected[2], 1.0e-6f) << nameOf (c.algorithm);
     }
 }
 
@@ -276,8 +274,8 @@ TEST (PlateParameters, SizeScalesTheRecordedResponse)
         auto proc = ready ({ { "algorithm", (float) plate }, { "size", 0.3f } });
         change (*proc, "size", c.size);
         auto& p = plateOf (*proc);
-        const auto& response = p.impulseBuffers[p.currentImpulse];
-        const auto& recording = p.impulseLoader.loadedImpulse;
+        const auto& response = p.getBuiltResponse();
+        const auto& recording = p.getRecording();
 
         ASSERT_EQ (response.getNumSamples(), c.length);
         ASSERT_EQ (response.getNumChannels(), 2);
@@ -311,7 +309,7 @@ TEST (PlateParameters, ThePreparedPlateUsesTheResponseOfItsSizeAtOnce)
 
             EXPECT_EQ (p.getActiveImpulseLength(), expectedConvolutionLength (p, size)) << "size " << size << ", " << channels << " channels";
             using P = Plate;
-            EXPECT_EQ (p.impulseBuffers[p.currentImpulse].getNumSamples(), P::impulseLengthFor (size));
+            EXPECT_EQ (p.getBuiltResponse().getNumSamples(), P::impulseLengthFor (size));
         }
     }
 }

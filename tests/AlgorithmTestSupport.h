@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Plate.h"
+#include "dsp/RingAlgorithm.h"
 #include "dsp/RandomSource.h"
 #include "processor/PluginProcessor.h"
 
@@ -139,14 +140,25 @@ namespace algotest
         return dynamic_cast<Plate&> (proc.getEngine().getAlgorithm (algotest::plate));
     }
 
+    /** The rings of an algorithm built on them (any but the stand-in). */
+    inline const RingPair& ringPairOf (LumoVerbAudioProcessor& proc, size_t algorithm)
+    {
+        auto& a = proc.getEngine().getAlgorithm (algorithm);
+
+        if (auto* p = dynamic_cast<Plate*> (&a))
+            return p->getRings();
+
+        return dynamic_cast<RingAlgorithm&> (a).getRings();
+    }
+
     /** The length the Plate's convolution ends up with for the response it
         built last: its recorded samples less the silence the convolution trims
         away (below -80 dB at either end), resampled from the declared rate to
         the rings' rate. */
     inline int expectedConvolutionLength (Plate& p, float size)
     {
-        const auto& buffer = p.impulseBuffers[p.currentImpulse];
-        const auto channels = p.stereoImpulse != 0 ? std::min (2, buffer.getNumChannels()) : 1;
+        const auto& buffer = p.getBuiltResponse();
+        const auto channels = p.usesStereoResponse() ? std::min (2, buffer.getNumChannels()) : 1;
         const auto threshold = juce::Decibels::decibelsToGain (-80.0f);
         auto first = buffer.getNumSamples(), last = -1;
 
@@ -163,7 +175,7 @@ namespace algotest
         }
 
         const auto kept = std::max (1, last - first + 1);
-        const auto factor = (double) Plate::impulseRateFor (size) / (double) p.internalSampleRate;
+        const auto factor = (double) Plate::impulseRateFor (size) / (double) p.getRings().getWorkingRate();
         return juce::roundToInt (std::max (1.0, kept / factor));
     }
 

@@ -235,13 +235,13 @@ TEST (Algorithms, SwitchingStartsTheNewAlgorithmFromSilenceWithItsValues)
             }
 
             // Every value reached the new algorithm, including the ones its preparation resets.
-            auto& rings = dynamic_cast<RingAlgorithm&> (proc->getEngine().getAlgorithm ((size_t) c.to));
-            EXPECT_FLOAT_EQ (rings.tail.getSineLfo().getFrequency(), 2.5f) << label;
-            EXPECT_EQ (rings.tail.getModulationIntensity() > 0.0f, caseValues["modulationWidth"] > 0.0f) << label;
+            const auto& rings = ringPairOf (*proc, (size_t) c.to);
+            EXPECT_FLOAT_EQ (rings.getTail().getSineLfo().getFrequency(), 2.5f) << label;
+            EXPECT_EQ (rings.getTail().getModulationIntensity() > 0.0f, caseValues["modulationWidth"] > 0.0f) << label;
             const auto dampingIntensity = AbstractAlgorithm::curve (0.4f, c.to == plate ? 0.7f : 0.6f);
-            EXPECT_NEAR (rings.tail.getDampingIntensity(), dampingIntensity, 1.0e-6f) << label;
-            EXPECT_LT (rings.tail.getFeedback(), 1.0f) << label;
-            EXPECT_GT (rings.tail.getFeedback(), 0.5f) << label;
+            EXPECT_NEAR (rings.getTail().getDampingIntensity(), dampingIntensity, 1.0e-6f) << label;
+            EXPECT_LT (rings.getTail().getFeedback(), 1.0f) << label;
+            EXPECT_GT (rings.getTail().getFeedback(), 0.5f) << label;
 
             return process (*proc, impulse (2, samples (1.0)), block);
         };

@@ -137,7 +137,7 @@ TEST (ValueTextRoundTrip, ShownRateIsTheMeasuredRateOfTheTailModulation)
 
                 auto* rings = dynamic_cast<RingAlgorithm*> (&processor.getEngine().getAlgorithm (processor.getEngine().getActiveAlgorithm()));
                 ASSERT_NE (rings, nullptr);
-                const auto value = rings->tail.getSineLfo().getValue();
+                const auto value = rings->getRings().getTail().getSineLfo().getValue();
 
                 if (n > 0 && ((previous < 0.0f) != (value < 0.0f)))
                     ++crossings;
