@@ -72,47 +72,78 @@ public:
             return;
         }
 
+        const Coefficients<float> k { { low[0], low[1], low[2], low[3], low[4] },
+                                      { high[0], high[1], high[2], high[3], high[4] },
+                                      highCutGain, lowCutGain };
+
         for (size_t c = 0; c < numChannels; ++c)
         {
             auto* samples = block.getChannelPointer (c);
-            auto l1 = shelfState[c][0], l2 = shelfState[c][1], h1 = shelfState[c][2], h2 = shelfState[c][3];
-            auto hs = highCutState[c], ls = lowCutState[c];
+            auto state = stateOf (c);
 
             for (size_t i = 0; i < numSamples; ++i)
-            {
-                const auto input = samples[i];
+                samples[i] = state.step (samples[i], k);
 
-                const auto lowShelf = (input * low[0]) + l1;
-                l1 = (input * low[1]) - (lowShelf * low[3]) + l2;
-                l2 = (input * low[2]) - (lowShelf * low[4]);
-
-                const auto highShelf = (lowShelf * high[0]) + h1;
-                h1 = (lowShelf * high[1]) - (highShelf * high[3]) + h2;
-                h2 = (lowShelf * high[2]) - (highShelf * high[4]);
-
-                const auto hv = highCutGain * (highShelf - hs);
-                const auto highCut = hv + hs;
-                hs = highCut + hv;
-
-                const auto lv = lowCutGain * (highCut - ls);
-                const auto lowPassed = lv + ls;
-                ls = lowPassed + lv;
-
-                samples[i] = highCut - lowPassed;
-            }
-
-            for (auto* s : { &l1, &l2, &h1, &h2, &hs, &ls })
-                juce::dsp::util::snapToZero (*s);
-
-            shelfState[c] = { l1, l2, h1, h2 };
-            highCutState[c] = hs;
-            lowCutState[c] = ls;
+            keepState (c, state.values());
         }
     }
 
-    TiltFilter tilt; // designs the shelves
-
 private:
+    /** The coefficients of one step, as floats or broadcast over the lanes of a SimdFloat4. */
+    template <typename T>
+    struct Coefficients
+    {
+        T low[5], high[5];
+        T highCut, lowCut;
+    };
+
+    /** The filters' state of one channel, or of both in two lanes of a SimdFloat4. */
+    template <typename T>
+    struct State
+    {
+        T l1, l2, h1, h2, hs, ls;
+
+        /** One sample through the low shelf, the high shelf, the high cut and the low cut. */
+        T step (T input, const Coefficients<T>& k) noexcept
+        {
+            const auto lowShelf = (input * k.low[0]) + l1;
+            l1 = (input * k.low[1]) - (lowShelf * k.low[3]) + l2;
+            l2 = (input * k.low[2]) - (lowShelf * k.low[4]);
+
+            const auto highShelf = (lowShelf * k.high[0]) + h1;
+            h1 = (lowShelf * k.high[1]) - (highShelf * k.high[3]) + h2;
+            h2 = (lowShelf * k.high[2]) - (highShelf * k.high[4]);
+
+            const auto hv = k.highCut * (highShelf - hs);
+            const auto highCut = hv + hs;
+            hs = highCut + hv;
+
+            const auto lv = k.lowCut * (highCut - ls);
+            const auto lowPassed = lv + ls;
+            ls = lowPassed + lv;
+
+            return highCut - lowPassed;
+        }
+
+        std::array<T, 6> values() const noexcept { return { l1, l2, h1, h2, hs, ls }; }
+    };
+
+    State<float> stateOf (size_t c) const noexcept
+    {
+        return { shelfState[c][0], shelfState[c][1], shelfState[c][2], shelfState[c][3], highCutState[c], lowCutState[c] };
+    }
+
+    /** Keeps a channel's state at the end of a call, snapped to zero as the framework's filters snap theirs. */
+    void keepState (size_t c, std::array<float, 6> v) noexcept
+    {
+        for (auto& x : v)
+            juce::dsp::util::snapToZero (x);
+
+        shelfState[c] = { v[0], v[1], v[2], v[3] };
+        highCutState[c] = v[4];
+        lowCutState[c] = v[5];
+    }
+
     /** Both channels at once, in two lanes of one register: the same
         operations in the same order as the loop for one channel. */
     void processStereo (float* left, float* right, size_t numSamples, const float* low, const float* high) noexcept
@@ -136,33 +167,15 @@ private:
     {
         using V = SimdFloat4;
         const auto pair = [] (float a, float b) { const float lanes[4] { a, b, 0.0f, 0.0f }; return V::load (lanes); };
+        const auto all = [] (float x) { return V::broadcast (x); };
 
-        const V low0 = V::broadcast (low[0]), low1 = V::broadcast (low[1]), low2 = V::broadcast (low[2]),
-                low3 = V::broadcast (low[3]), low4 = V::broadcast (low[4]);
-        const V high0 = V::broadcast (high[0]), high1 = V::broadcast (high[1]), high2 = V::broadcast (high[2]),
-                high3 = V::broadcast (high[3]), high4 = V::broadcast (high[4]);
-        const V highCutG = V::broadcast (highCutGain), lowCutG = V::broadcast (lowCutGain);
+        const Coefficients<V> k { { all (low[0]), all (low[1]), all (low[2]), all (low[3]), all (low[4]) },
+                                  { all (high[0]), all (high[1]), all (high[2]), all (high[3]), all (high[4]) },
+                                  all (highCutGain), all (lowCutGain) };
 
-        auto l1 = pair (shelfState[0][0], shelfState[1][0]), l2 = pair (shelfState[0][1], shelfState[1][1]);
-        auto h1 = pair (shelfState[0][2], shelfState[1][2]), h2 = pair (shelfState[0][3], shelfState[1][3]);
-        auto hs = pair (highCutState[0], highCutState[1]), ls = pair (lowCutState[0], lowCutState[1]);
-
-        const auto step = [&] (V input)
-        {
-            const auto lowShelf = (input * low0) + l1;
-            l1 = (input * low1) - (lowShelf * low3) + l2;
-            l2 = (input * low2) - (lowShelf * low4);
-            const auto highShelf = (lowShelf * high0) + h1;
-            h1 = (lowShelf * high1) - (highShelf * high3) + h2;
-            h2 = (lowShelf * high2) - (highShelf * high4);
-            const auto hv = highCutG * (highShelf - hs);
-            const auto highCut = hv + hs;
-            hs = highCut + hv;
-            const auto lv = lowCutG * (highCut - ls);
-            const auto lowPassed = lv + ls;
-            ls = lowPassed + lv;
-            return highCut - lowPassed;
-        };
+        const auto l = stateOf (0), r = stateOf (1);
+        State<V> state { pair (l.l1, r.l1), pair (l.l2, r.l2), pair (l.h1, r.h1), pair (l.h2, r.h2), pair (l.hs, r.hs), pair (l.ls, r.ls) };
+        const auto step = [&] (V input) { return state.step (input, k); };
 
         // Four samples of each channel per load, paired and unpaired by shuffles;
         // the upper two lanes stay zero, as they do below.
@@ -177,19 +190,14 @@ private:
             right[i] = out[1];
         }
 
-        float s[6][4];
-        l1.store (s[0]); l2.store (s[1]); h1.store (s[2]); h2.store (s[3]); hs.store (s[4]); ls.store (s[5]);
+        float lanes[6][4];
+        const auto v = state.values();
 
-        for (auto& lanes : s)
-            for (int c = 0; c < 2; ++c)
-                juce::dsp::util::snapToZero (lanes[c]);
+        for (size_t n = 0; n < 6; ++n)
+            v[n].store (lanes[n]);
 
         for (size_t c = 0; c < 2; ++c)
-        {
-            shelfState[c] = { s[0][c], s[1][c], s[2][c], s[3][c] };
-            highCutState[c] = s[4][c];
-            lowCutState[c] = s[5][c];
-        }
+            keepState (c, { lanes[0][c], lanes[1][c], lanes[2][c], lanes[3][c], lanes[4][c], lanes[5][c] });
     }
 
     /** G of a first-order topology-preserving filter: g / (1 + g), g = tan (pi f / rate). */
@@ -199,6 +207,7 @@ private:
         return g / (1 + g);
     }
 
+    TiltFilter tilt; // designs the shelves
     double sampleRate = 44100.0;
     float highCutHz = 1000.0f, lowCutHz = 1000.0f;
     float highCutGain = 0.0f, lowCutGain = 0.0f;

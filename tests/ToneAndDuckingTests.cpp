@@ -194,52 +194,56 @@ TEST (Ducking, ANewAmountGlidesInsteadOfJumping)
 
 TEST (ToneStage, OnePassGivesWhatTheFrameworkFiltersGiveToTheBit)
 {
-    // Tilt shelves, high cut and low cut as separate framework filters, one after the other.
-    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
-    TiltFilter tilt;
-    juce::dsp::FirstOrderTPTFilter<float> highCut, lowCut;
-    highCut.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
-    lowCut.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
-    tilt.prepare (spec);
-    highCut.prepare (spec);
-    lowCut.prepare (spec);
-
-    ToneStage stage;
-    stage.prepare (spec);
-
-    juce::Random random (5);
-    const struct { float tilt, high, low; int block; } steps[] = {
-        { 0.35f, 9000.0f, 120.0f, 512 }, { 0.9f, 2500.0f, 20.0f, 2 }, { 0.5f, 22000.0f * 0.49f, 800.0f, 37 }, { 0.1f, 400.0f, 300.0f, 1 },
-    };
-
-    for (const auto& step : steps)
+    // One channel takes the plain loop, two the paired one.
+    for (const int channels : { 1, 2 })
     {
-        tilt.updateTilt (step.tilt);
-        highCut.setCutoffFrequency (step.high);
-        lowCut.setCutoffFrequency (step.low);
-        stage.setTilt (step.tilt);
-        stage.setHighCut (step.high);
-        stage.setLowCut (step.low);
+        // Tilt shelves, high cut and low cut as separate framework filters, one after the other.
+        const juce::dsp::ProcessSpec spec { 48000.0, 512, (juce::uint32) channels };
+        TiltFilter tilt;
+        juce::dsp::FirstOrderTPTFilter<float> highCut, lowCut;
+        highCut.setType (juce::dsp::FirstOrderTPTFilterType::lowpass);
+        lowCut.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
+        tilt.prepare (spec);
+        highCut.prepare (spec);
+        lowCut.prepare (spec);
 
-        for (int round = 0; round < 20; ++round)
+        ToneStage stage;
+        stage.prepare (spec);
+
+        juce::Random random (5);
+        const struct { float tilt, high, low; int block; } steps[] = {
+            { 0.35f, 9000.0f, 120.0f, 512 }, { 0.9f, 2500.0f, 20.0f, 2 }, { 0.5f, 22000.0f * 0.49f, 800.0f, 37 }, { 0.1f, 400.0f, 300.0f, 1 },
+        };
+
+        for (const auto& step : steps)
         {
-            juce::AudioBuffer<float> a (2, step.block);
+            tilt.updateTilt (step.tilt);
+            highCut.setCutoffFrequency (step.high);
+            lowCut.setCutoffFrequency (step.low);
+            stage.setTilt (step.tilt);
+            stage.setHighCut (step.high);
+            stage.setLowCut (step.low);
 
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < step.block; ++i)
-                    a.setSample (c, i, round < 10 ? random.nextFloat() - 0.5f : 0.0f);
+            for (int round = 0; round < 20; ++round)
+            {
+                juce::AudioBuffer<float> a (channels, step.block);
 
-            juce::AudioBuffer<float> b (a);
-            juce::dsp::AudioBlock<float> expected (a), actual (b);
-            juce::dsp::ProcessContextReplacing<float> context (expected);
-            tilt.process (context);
-            highCut.process (context);
-            lowCut.process (context);
-            stage.process (actual);
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < step.block; ++i)
+                        a.setSample (c, i, round < 10 ? random.nextFloat() - 0.5f : 0.0f);
 
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < step.block; ++i)
-                    ASSERT_EQ (b.getSample (c, i), a.getSample (c, i)) << "tilt " << step.tilt << ", round " << round << ", sample " << i;
+                juce::AudioBuffer<float> b (a);
+                juce::dsp::AudioBlock<float> expected (a), actual (b);
+                juce::dsp::ProcessContextReplacing<float> context (expected);
+                tilt.process (context);
+                highCut.process (context);
+                lowCut.process (context);
+                stage.process (actual);
+
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < step.block; ++i)
+                        ASSERT_EQ (b.getSample (c, i), a.getSample (c, i)) << channels << " channels, tilt " << step.tilt << ", round " << round << ", sample " << i;
+            }
         }
     }
 }
