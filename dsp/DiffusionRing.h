@@ -325,13 +325,7 @@ private:
         if (numSamples == 0)
             return;
 
-        std::array<SampleType*, numChannels> channels {};
-
-        for (size_t c = 0; c < numChannels; ++c)
-            channels[c] = block.getChannelPointer (c);
-
-        const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
-        loop.beginBlock (feedback, dampingIntensity, [&] { return ! isSilent (channels, numSamples); }, apply);
+        const auto channels = loop.channelsOf (block);
 
         // At a feedback of 1 the loop loses nothing; the regulator keeps it from
         // growing without bound while it is fed, and is 1 below its ceiling.
@@ -339,17 +333,16 @@ private:
         const auto regulation = endless ? (SampleType) endlessRegulator.getGain() : SampleType (1);
         double loopPower = 0.0;
 
-        loop.lengths.forEachRun (numSamples, fades.data(),
-                            [this] { return maximumRunLength(); },
-                            [&] (size_t offset, int n) { loopPower += processRun (channels, offset, n, regulation, endless); },
-                            apply);
+        loop.processBlock (numSamples, fades.data(), feedback, dampingIntensity,
+                           [&] { return ! isSilent (channels, numSamples); },
+                           [this] { return maximumRunLength(); },
+                           [&] (size_t offset, int n) { loopPower += processRun (channels, offset, n, regulation, endless); },
+                           [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); });
 
         if (endless)
             endlessRegulator.update (loopPower / (double) (numSamples * numChannels), (double) loopDelay);
         else
             endlessRegulator.reset();
-
-        loop.damping.snapToZero();
     }
 
     using Run = std::array<std::array<SampleType, (size_t) maximumRun>, numChannels>;

@@ -111,20 +111,13 @@ public:
         if (numSamples == 0)
             return;
 
-        std::array<SampleType*, numChannels> channels {};
+        const auto channels = loop.channelsOf (block);
 
-        for (size_t c = 0; c < numChannels; ++c)
-            channels[c] = block.getChannelPointer (c);
-
-        const auto apply = [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); };
-        loop.beginBlock (feedback, dampingIntensity, [&] { return ! isSilent (input, numSamples); }, apply);
-
-        loop.lengths.forEachRun (numSamples, fades.data(),
-                            [this] { return maximumRunLength(); },
-                            [&] (size_t offset, int n) { processRun (input, channels, offset, n); },
-                            apply);
-
-        loop.damping.snapToZero();
+        loop.processBlock (numSamples, fades.data(), feedback, dampingIntensity,
+                           [&] { return ! isSilent (input, numSamples); },
+                           [this] { return maximumRunLength(); },
+                           [&] (size_t offset, int n) { processRun (input, channels, offset, n); },
+                           [this] (bool newDelay, bool newRange, float delay, float range) { applyLengths (newDelay, newRange, delay, range); });
     }
 
     void reset() noexcept

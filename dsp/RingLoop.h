@@ -3,8 +3,11 @@
 #include "DampingLowPass.h"
 #include "LoopSettingsRamp.h"
 #include "RingChangeFade.h"
+#include "SimdFloat4.h"
 
 #include <juce_dsp/juce_dsp.h>
+
+#include <array>
 
 /** What both rings keep of their loop besides the signal: the fade that
     carries new lengths in (`lengths`), the glides of the loop gain, the
@@ -67,6 +70,30 @@ public:
 
         if (double corner = 0.0; settings.nextCorner (corner))
             applyDampingCorner (corner);
+    }
+
+    /** One block of `numSamples`: `beginBlock`, then the block cut into runs
+        by the length fade (`processRun (offset, length)` for each, none longer
+        than `maximumRun ()`, with `fades` the fade's gain per sample), then
+        the low-pass's state snapped to zero. */
+    template <typename IsSounding, typename MaximumRun, typename ProcessRun, typename ApplyLengths>
+    LUMO_INLINE_BODY void processBlock (size_t numSamples, SampleType* fades, SampleType feedback, SampleType intensity,
+                       IsSounding&& isSounding, MaximumRun&& maximumRun, ProcessRun&& processRun, ApplyLengths&& apply)
+    {
+        beginBlock (feedback, intensity, isSounding, apply);
+        lengths.forEachRun (numSamples, fades, maximumRun, processRun, apply);
+        damping.snapToZero();
+    }
+
+    /** The channels of a ring's block, as the runs take them. */
+    static std::array<SampleType*, numChannels> channelsOf (juce::dsp::AudioBlock<SampleType>& block) noexcept
+    {
+        std::array<SampleType*, numChannels> channels {};
+
+        for (size_t c = 0; c < numChannels; ++c)
+            channels[c] = block.getChannelPointer (c);
+
+        return channels;
     }
 
     /** The low-pass's coefficients now (b0, b1, a0, a1). */
