@@ -93,6 +93,28 @@ namespace
                 buffer.setSample (c, i, (random.nextFloat() - 0.5f) * 0.5f);
     }
 
+    /** Seconds of audio per second of CPU time over `blocks` calls of
+        `processBlock`, each `blockSeconds` long: the best of three rounds, as
+        the machine may be busy with other work. */
+    template <typename ProcessBlock>
+    double bestRealTimeFactor (int blocks, double blockSeconds, ProcessBlock&& processBlock)
+    {
+        double best = 0.0;
+
+        for (int round = 0; round < 3; ++round)
+        {
+            const auto start = threadCpuSeconds();
+
+            for (int b = 0; b < blocks; ++b)
+                processBlock();
+
+            const auto used = threadCpuSeconds() - start;
+            best = std::max (best, blocks * blockSeconds / std::max (used, 1.0e-9));
+        }
+
+        return best;
+    }
+
     /** Seconds of audio per second of CPU time, over `seconds` of audio. */
     double realTimeFactor (const Setup& setup, double rate, int block, int channels, double seconds)
     {
@@ -102,25 +124,11 @@ namespace
         fillNoise (source, random);
         juce::MidiBuffer midi;
 
-        const auto blocks = (int) (seconds * rate / block);
-        double best = 0.0;
-
-        // The best of three rounds: the machine may be busy with other work.
-        for (int round = 0; round < 3; ++round)
+        return bestRealTimeFactor ((int) (seconds * rate / block), block / rate, [&]
         {
-            const auto start = threadCpuSeconds();
-
-            for (int b = 0; b < blocks; ++b)
-            {
-                buffer.makeCopyOf (source, true);
-                processor->processBlock (buffer, midi);
-            }
-
-            const auto used = threadCpuSeconds() - start;
-            best = std::max (best, (blocks * (double) block / rate) / std::max (used, 1.0e-9));
-        }
-
-        return best;
+            buffer.makeCopyOf (source, true);
+            processor->processBlock (buffer, midi);
+        });
     }
 
     /** An instance whose tail has died away after half a second of noise
@@ -156,24 +164,12 @@ namespace
         constexpr int block = 512;
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
-        const auto blocks = (int) (seconds * rate / block);
-        double best = 0.0;
 
-        for (int round = 0; round < 3; ++round)
+        return bestRealTimeFactor ((int) (seconds * rate / block), block / rate, [&]
         {
-            const auto start = threadCpuSeconds();
-
-            for (int b = 0; b < blocks; ++b)
-            {
-                buffer.clear();
-                processor.processBlock (buffer, midi);
-            }
-
-            const auto used = threadCpuSeconds() - start;
-            best = std::max (best, (blocks * (double) block / rate) / std::max (used, 1.0e-9));
-        }
-
-        return best;
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+        });
     }
 
     template <typename Action>
