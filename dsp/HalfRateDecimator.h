@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <numeric>
 #include <type_traits>
 #include <vector>
 
@@ -42,25 +43,17 @@ public:
         auto length = (int) std::ceil ((stopBandDb - 8.0) / (2.285 * transition)) + 1;
         length |= 1; // odd: a whole-sample delay
         const auto beta = 0.1102 * (stopBandDb - 8.7);
-        const auto cutoff = 0.5 * (passHz + stopHz) / sampleRate;
-        const auto middle = (double) (length - 1) / 2.0;
 
-        coefficients.assign ((size_t) length, SampleType (0));
-        double sum = 0.0;
+        // The framework's Kaiser-windowed sinc at that length and shape, scaled to unity gain at DC.
+        const auto design = juce::dsp::FilterDesign<double>::designFIRLowpassWindowMethod (
+            0.5 * (passHz + stopHz), sampleRate, (size_t) length - 1, juce::dsp::WindowingFunction<double>::kaiser, beta);
+        const auto* taps = design->getRawCoefficients();
+        const auto sum = std::accumulate (taps, taps + length, 0.0);
 
-        for (int i = 0; i < length; ++i)
-        {
-            const auto t = (double) i - middle;
-            const auto sinc = t == 0.0 ? 2.0 * cutoff : std::sin (juce::MathConstants<double>::twoPi * cutoff * t) / (juce::MathConstants<double>::pi * t);
-            const auto r = t / middle;
-            const auto window = besselI0 (beta * std::sqrt (std::max (0.0, 1.0 - r * r))) / besselI0 (beta);
-            const auto h = sinc * window;
-            coefficients[(size_t) i] = (SampleType) h;
-            sum += h;
-        }
+        coefficients.resize ((size_t) length);
 
-        for (auto& c : coefficients)
-            c = (SampleType) ((double) c / sum);
+        for (size_t i = 0; i < (size_t) length; ++i)
+            coefficients[i] = (SampleType) (taps[i] / sum);
 
         numTaps = (size_t) length;
         evenTaps.clear();
@@ -193,19 +186,6 @@ private:
             even[k] = input[2 * k];
             odd[k] = input[2 * k + 1];
         }
-    }
-
-    static double besselI0 (double x)
-    {
-        double sum = 1.0, term = 1.0;
-
-        for (int k = 1; k < 50; ++k)
-        {
-            term *= (x / (2.0 * k)) * (x / (2.0 * k));
-            sum += term;
-        }
-
-        return sum;
     }
 
     static constexpr size_t chunkLength = 256; // outputs taken before the branches' histories are moved back
