@@ -107,6 +107,13 @@ public:
         }
     }
 
+    /** What the last `process` gathered of channel `c` (0 or 1): the RMS of the
+        detector, the RMS of the signal before its gain, and the mean gain. */
+    float getDetectorRms (size_t c) const noexcept  { return dryRms[c]; }
+    float getSignalRms (size_t c) const noexcept    { return wetRms[c]; }
+    float getAverageGain (size_t c) const noexcept  { return averageGain[c]; }
+
+private:
     float threshold = 1.0f;
     float thresholdInverse = 1.0f;
     float ratioInverse = 1.0f;
@@ -120,7 +127,6 @@ public:
     std::array<float, 2> wetRms {};
     std::array<float, 2> averageGain {};
 
-private:
     static constexpr size_t glideStep = 1;
     static constexpr size_t passLength = 64;
 

@@ -51,6 +51,20 @@ public:
 
     void reset() noexcept { shelves.reset(); }
 
+    float getTilt() const noexcept { return tilt; }
+
+    /** The shelves' coefficients (b0, b1, b2, a1, a2, normalised), for a caller that runs them itself. */
+    const float* getLowShelfCoefficients() const noexcept   { return shelves.get<0>().state->getRawCoefficients(); }
+    const float* getHighShelfCoefficients() const noexcept  { return shelves.get<1>().state->getRawCoefficients(); }
+
+    /** The gain of both shelves together at `hz`, once prepared. */
+    double getMagnitudeForFrequency (double hz) const noexcept
+    {
+        return shelves.get<0>().state->getMagnitudeForFrequency (hz, sampleRate)
+             * shelves.get<1>().state->getMagnitudeForFrequency (hz, sampleRate);
+    }
+
+private:
     double sampleRate = 0.0;
     float frequency = 1000.0f;
     float gainDb = 0.0f;

@@ -61,8 +61,8 @@ public:
 
     void process (juce::dsp::AudioBlock<float>& block) noexcept
     {
-        const auto* low = tilt.shelves.get<0>().state->getRawCoefficients();
-        const auto* high = tilt.shelves.get<1>().state->getRawCoefficients();
+        const auto* low = tilt.getLowShelfCoefficients();
+        const auto* high = tilt.getHighShelfCoefficients();
         const auto numSamples = block.getNumSamples();
         const auto numChannels = std::min (block.getNumChannels(), (size_t) maxChannels);
 

@@ -156,12 +156,12 @@ void LumoVerbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     for (size_t c = 0; c < 2; ++c)
     {
-        updateMeter (inputLevelDb[c], ducker.dryRms[c], numSamples);
-        updateMeter (wetLevelDb[c], ducker.wetRms[c], numSamples);
+        updateMeter (inputLevelDb[c], ducker.getDetectorRms (c), numSamples);
+        updateMeter (wetLevelDb[c], ducker.getSignalRms (c), numSamples);
 
         inputLevelDisplay[c].store (inputLevelDb[c].getCurrentValue(), std::memory_order_relaxed);
         wetLevelDisplay[c].store (wetLevelDb[c].getCurrentValue(), std::memory_order_relaxed);
-        duckingGainDb[c].store (toMeterDb (ducker.averageGain[c]), std::memory_order_relaxed);
+        duckingGainDb[c].store (toMeterDb (ducker.getAverageGain (c)), std::memory_order_relaxed);
     }
 }
 

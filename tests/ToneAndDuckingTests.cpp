@@ -6,11 +6,9 @@
 
 namespace
 {
-    float magnitudeDb (TiltFilter& tilt, double frequency)
+    float magnitudeDb (const TiltFilter& tilt, double frequency)
     {
-        const auto low = tilt.shelves.get<0>().state->getMagnitudeForFrequency (frequency, tilt.sampleRate);
-        const auto high = tilt.shelves.get<1>().state->getMagnitudeForFrequency (frequency, tilt.sampleRate);
-        return (float) juce::Decibels::gainToDecibels (low * high);
+        return (float) juce::Decibels::gainToDecibels (tilt.getMagnitudeForFrequency (frequency));
     }
 
     TiltFilter preparedTilt (float t)
@@ -21,14 +19,14 @@ namespace
         return tilt;
     }
 
-    /** Runs a constant detector level through the compressor and returns the
-        settled gain in dB that it applies to a constant wet signal. */
-    float settledDuckingDb (SidechainCompressor& ducker, float detectorLevel)
+    /** Runs a constant detector level through the compressor for `rounds`
+        blocks of `n` samples and returns the gain in dB that it applies to a
+        constant wet signal at the end. */
+    float duckingDbAfter (SidechainCompressor& ducker, float detectorLevel, int rounds, size_t n)
     {
-        constexpr size_t n = 4800;
         std::vector<float> detector (n, detectorLevel), wet (n, 1.0f);
 
-        for (int round = 0; round < 20; ++round)
+        for (int round = 0; round < rounds; ++round)
         {
             std::fill (wet.begin(), wet.end(), 1.0f);
             float* d[] = { detector.data() };
@@ -40,6 +38,12 @@ namespace
         return juce::Decibels::gainToDecibels (wet.back(), -200.0f);
     }
 
+    /** The gain in dB once two seconds of a constant detector level have gone through. */
+    float settledDuckingDb (SidechainCompressor& ducker, float detectorLevel)
+    {
+        return duckingDbAfter (ducker, detectorLevel, 20, 4800);
+    }
+
     void applyAmount (SidechainCompressor& ducker, float v)
     {
         ducker.setThreshold ((1.0f - v) * -80.0f);
@@ -49,12 +53,14 @@ namespace
 
 TEST (Tilt, MiddleIsFlatAndTheEndsTiltAroundOneKilohertz)
 {
-    struct Row { float t; float lowDb; float highDb; float q; };
+    // Shelves at 1 kHz whose Q grows with the gain (a tenth of it in dB, at least
+    // 0.4): at the ends a steep slope with a small overshoot beyond the shelf gain.
+    struct Row { float t; float lowDb; float highDb; float at300Db; float at1kDb; float at3kDb; };
     const Row rows[] = {
-        { 0.5f, 0.0f, 0.0f, 0.4f },
-        { 1.0f, -6.0f, 12.0f, 1.2f },
-        { 0.0f, 6.0f, -12.0f, 1.2f },
-        { 0.6f, -1.2f, 2.4f, 0.4f },
+        { 0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
+        { 1.0f, -6.0f, 12.0f, -7.07f, 3.0f, 13.28f },
+        { 0.0f, 6.0f, -12.0f, 7.07f, -3.0f, -13.28f },
+        { 0.6f, -1.2f, 2.4f, -0.68f, 0.6f, 1.81f },
     };
 
     for (const auto& row : rows)
@@ -62,7 +68,9 @@ TEST (Tilt, MiddleIsFlatAndTheEndsTiltAroundOneKilohertz)
         auto tilt = preparedTilt (row.t);
         EXPECT_NEAR (magnitudeDb (tilt, 30.0), row.lowDb, 0.15f) << "t " << row.t;
         EXPECT_NEAR (magnitudeDb (tilt, 18000.0), row.highDb, 0.3f) << "t " << row.t;
-        EXPECT_NEAR (std::max (std::abs (tilt.gainDb / 10.0f), 0.4f), row.q, 1.0e-6f);
+        EXPECT_NEAR (magnitudeDb (tilt, 300.0), row.at300Db, 0.05f) << "t " << row.t;
+        EXPECT_NEAR (magnitudeDb (tilt, 1000.0), row.at1kDb, 0.05f) << "t " << row.t;
+        EXPECT_NEAR (magnitudeDb (tilt, 3000.0), row.at3kDb, 0.05f) << "t " << row.t;
     }
 
     auto flat = preparedTilt (0.5f);
@@ -78,7 +86,7 @@ TEST (Tilt, NewSampleRateRecomputesFromTheStoredTilt)
     tilt.updateTilt (1.0f);
     tilt.prepare ({ 96000.0, 64, 1 });
 
-    EXPECT_EQ (tilt.tilt, 1.0f);
+    EXPECT_EQ (tilt.getTilt(), 1.0f);
     EXPECT_NEAR (magnitudeDb (tilt, 30000.0), 12.0f, 0.3f);
 }
 
@@ -88,7 +96,7 @@ TEST (Ducking, RatioOneNeverDucks)
     ducker.prepare ({ 48000.0, 4800, 2 });
 
     EXPECT_FLOAT_EQ (settledDuckingDb (ducker, 4.0f), 0.0f);
-    EXPECT_FLOAT_EQ (ducker.averageGain[0], 1.0f);
+    EXPECT_FLOAT_EQ (ducker.getAverageGain (0), 1.0f);
 }
 
 TEST (Ducking, AmountSetsThresholdAndRatioTogether)
@@ -115,21 +123,33 @@ TEST (Ducking, AmountSetsThresholdAndRatioTogether)
 
 TEST (Ducking, SpeedSetsAttackAndReleaseAndSilenceLetsGo)
 {
-    SidechainCompressor ducker;
-    ducker.prepare ({ 48000.0, 4800, 1 });
-    applyAmount (ducker, 0.5f);
+    // The speed knob's ends: 200 ms attack and 1200 ms release, or a tenth of both.
+    SidechainCompressor slow, fast;
 
-    for (float speed : { 0.0f, 1.0f })
+    for (auto* ducker : { &slow, &fast })
     {
-        const auto s = (1.0f - speed) * 0.9f + 0.1f;
-        ducker.setAttack (200.0f * s);
-        ducker.setRelease (1200.0f * s);
-        EXPECT_FLOAT_EQ (ducker.attackMs, speed == 0.0f ? 200.0f : 20.0f);
-        EXPECT_FLOAT_EQ (ducker.releaseMs, speed == 0.0f ? 1200.0f : 120.0f);
+        ducker->prepare ({ 48000.0, 4800, 1 });
+        applyAmount (*ducker, 0.5f);
+        ducker->setAttack (ducker == &slow ? 200.0f : 20.0f);
+        ducker->setRelease (ducker == &slow ? 1200.0f : 120.0f);
     }
 
-    EXPECT_LT (settledDuckingDb (ducker, 0.5f), -30.0f);
-    EXPECT_NEAR (settledDuckingDb (ducker, 0.0f), 0.0f, 1.0e-3f) << "the gain returns to unity in silence";
+    // 30 ms into a loud input the fast one has ducked more than twice as deep...
+    const auto slowAttack = duckingDbAfter (slow, 0.5f, 30, 48);
+    const auto fastAttack = duckingDbAfter (fast, 0.5f, 30, 48);
+    EXPECT_LT (slowAttack, -0.5f);
+    EXPECT_LT (fastAttack, 2.0f * slowAttack) << "slow " << slowAttack << " dB, fast " << fastAttack << " dB";
+
+    // ...both end at the same depth...
+    EXPECT_LT (settledDuckingDb (slow, 0.5f), -30.0f);
+    EXPECT_NEAR (settledDuckingDb (fast, 0.5f), settledDuckingDb (slow, 0.5f), 0.01f);
+
+    // ...and 150 ms into silence the fast one has come back much further.
+    const auto slowRelease = duckingDbAfter (slow, 0.0f, 150, 48);
+    const auto fastRelease = duckingDbAfter (fast, 0.0f, 150, 48);
+    EXPECT_GT (fastRelease, slowRelease + 5.0f) << "slow " << slowRelease << " dB, fast " << fastRelease << " dB";
+
+    EXPECT_NEAR (settledDuckingDb (fast, 0.0f), 0.0f, 1.0e-3f) << "the gain returns to unity in silence";
 }
 
 TEST (Ducking, StatisticsPerChannelAndMonoLeavesTheSecondAlone)
@@ -144,11 +164,11 @@ TEST (Ducking, StatisticsPerChannelAndMonoLeavesTheSecondAlone)
     juce::dsp::AudioBlock<float> wetBlock (w, 1, 64);
     ducker.process (juce::dsp::AudioBlock<const float> (d, 1, 64), wetBlock);
 
-    EXPECT_FLOAT_EQ (ducker.dryRms[0], 0.5f);
-    EXPECT_FLOAT_EQ (ducker.wetRms[0], 0.25f) << "measured before the gain";
-    EXPECT_LT (ducker.averageGain[0], 1.0f);
-    EXPECT_EQ (ducker.dryRms[1], 0.0f);
-    EXPECT_EQ (ducker.averageGain[1], 0.0f);
+    EXPECT_FLOAT_EQ (ducker.getDetectorRms (0), 0.5f);
+    EXPECT_FLOAT_EQ (ducker.getSignalRms (0), 0.25f) << "measured before the gain";
+    EXPECT_LT (ducker.getAverageGain (0), 1.0f);
+    EXPECT_EQ (ducker.getDetectorRms (1), 0.0f);
+    EXPECT_EQ (ducker.getAverageGain (1), 0.0f);
 }
 
 TEST (Ducking, ANewAmountGlidesInsteadOfJumping)
