@@ -42,13 +42,13 @@ public:
 
     int size() const noexcept { return (int) buffer.size(); }
 
+protected:
+    ~DelayBuffer() = default;
+
     int maximumDelay = 0;
     DelayValue delay;
     std::vector<SampleType> buffer;
     int writePosition = 0;
-
-protected:
-    ~DelayBuffer() = default;
 
     /** Stores a delay, growing the buffer if it does not fit yet. Growing
         allocates, so the owners size their lines when they are prepared. */
@@ -228,6 +228,7 @@ public:
         }
     }
 
+private:
     float alpha = 0.0f;
     SampleType lastOutput = 0;
 };

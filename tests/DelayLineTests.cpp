@@ -14,7 +14,6 @@ TEST (DelayLine, ZeroDelayOnANewLineReturnsTheSampleJustWritten)
     line.setDelay ({ 0, 0.0f });
 
     EXPECT_EQ (line.size(), 3);
-    EXPECT_EQ (line.maximumDelay, 1);
 
     for (float x : { 0.5f, -0.25f, 1.0f, 0.125f })
     {
@@ -45,21 +44,36 @@ TEST (DelayLine, WholeDelaysReturnOlderSamples)
 
 TEST (DelayLine, ThiranFractionBorrowsAWholeSampleBelowTheThreshold)
 {
-    struct Row { DelayValue in; DelayValue stored; float alpha; };
+    // The allpass y[n] = a x[n-s] + x[n-s-1] - a y[n-1] answers an impulse with
+    // silence until sample s, then a, then 1 - a^2: its whole part s and its
+    // coefficient a show in the first samples it gives.
+    struct Row { DelayValue in; int samples; float alpha; };
     const Row rows[] = {
-        { { 5, 0.5f }, { 4, 1.5f }, -0.2f },
-        { { 5, 0.7f }, { 5, 0.7f }, 0.3f / 1.7f },
-        { { 0, 0.3f }, { 0, 0.3f }, 0.7f / 1.3f },
-        { { 3, 0.0f }, { 2, 1.0f }, 0.0f },
+        { { 5, 0.5f }, 4, -0.2f },          // 0.5 borrows a sample: 4 + 1.5
+        { { 5, 0.7f }, 5, 0.3f / 1.7f },
+        { { 0, 0.3f }, 0, 0.7f / 1.3f },    // nothing to borrow from
+        { { 3, 0.0f }, 2, 0.0f },           // 2 + 1.0: the plain sample, through the allpass
     };
 
     for (const auto& row : rows)
     {
         FractionalDelayLine<float> line;
         line.setDelay (row.in);
-        EXPECT_EQ (line.delay.samples, row.stored.samples) << row.in.samples << " + " << row.in.fraction;
-        EXPECT_FLOAT_EQ (line.delay.fraction, row.stored.fraction);
-        EXPECT_NEAR (line.alpha, row.alpha, 1.0e-6f);
+        std::vector<float> out;
+
+        for (int i = 0; i < row.samples + 2; ++i)
+        {
+            line.write (i == 0 ? 1.0f : 0.0f);
+            out.push_back (line.get());
+        }
+
+        const auto label = std::to_string (row.in.samples) + " + " + std::to_string (row.in.fraction);
+
+        for (int i = 0; i < row.samples; ++i)
+            EXPECT_EQ (out[(size_t) i], 0.0f) << label << ", sample " << i;
+
+        EXPECT_NEAR (out[(size_t) row.samples], row.alpha, 1.0e-6f) << label;
+        EXPECT_NEAR (out[(size_t) row.samples + 1], 1.0f - row.alpha * row.alpha, 1.0e-6f) << label;
     }
 }
 
@@ -89,9 +103,13 @@ TEST (DelayLine, ExactFractionOfZeroReadsThePlainSample)
     FractionalDelayLine<float> line;
     line.setDelay ({ 0, 0.0f });
 
-    line.write (0.75f);
-    EXPECT_EQ (line.get(), 0.75f);
-    EXPECT_EQ (line.lastOutput, 0.75f);
+    // The allpass's coefficient is 1 here, so its memory of the last output
+    // must cancel exactly for every next sample to come out as it went in.
+    for (float x : { 0.75f, -0.25f, 0.5f })
+    {
+        line.write (x);
+        EXPECT_EQ (line.get(), x);
+    }
 }
 
 TEST (DelayLine, RealDelaysAreClampedIntoTheBuffer)
