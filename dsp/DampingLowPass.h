@@ -14,8 +14,9 @@
     with the coefficients held by value: the per-sample call inlines instead of
     going through a generic filter that re-checks its order on every sample. */
 template <typename SampleType, size_t numChannels>
-struct DampingLowPass
+class DampingLowPass
 {
+public:
     /** Takes over a normalised first-order set: b0, b1, a1. */
     void setCoefficients (const juce::dsp::IIR::Coefficients<SampleType>& c) noexcept
     {
@@ -129,6 +130,7 @@ struct DampingLowPass
             juce::dsp::util::snapToZero (s);
     }
 
+private:
     std::array<SampleType, numChannels> state {};
     SampleType b0 = 1, b1 = 0, a1 = 0;
 };

@@ -659,6 +659,16 @@ TEST (Rings, RunKernelsGiveTheSameBitsOnEveryPath)
         fill (intensities);
         fill (gains);
 
+        // A zero input shows a filter's state as its output.
+        const auto sameState = [] (DampingLowPass<float, 8> a, DampingLowPass<float, 8> b)
+        {
+            for (size_t c = 0; c < 8; ++c)
+                if (a.processSample (c, 0.0f) != b.processSample (c, 0.0f))
+                    return false;
+
+            return true;
+        };
+
         for (const auto* frameScales : { (const float*) nullptr, (const float*) gains.data() })
         {
             DampingLowPass<float, 8> one, other;
@@ -671,7 +681,7 @@ TEST (Rings, RunKernelsGiveTheSameBitsOnEveryPath)
                 one.blendRun (x.data(), intensities.data(), frameScales, n);
                 other.blendRunFourWide (y.data(), y.data(), intensities.data(), frameScales, n);
                 ASSERT_EQ (x, y) << "damping blend, run of " << n << ", pass " << pass;
-                ASSERT_EQ (one.state, other.state) << "damping state, run of " << n;
+                ASSERT_TRUE (sameState (one, other)) << "damping state, run of " << n;
             }
         }
 
@@ -685,7 +695,7 @@ TEST (Rings, RunKernelsGiveTheSameBitsOnEveryPath)
             other.blendRunFourWide (source.data(), y.data(), intensities.data(), nullptr, n);
             ASSERT_EQ (x, y) << "damping blend into another place, run of " << n;
             ASSERT_EQ (source, z) << "the source stays as it was";
-            ASSERT_EQ (one.state, other.state);
+            ASSERT_TRUE (sameState (one, other));
         }
     }
 }
