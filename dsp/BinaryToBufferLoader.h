@@ -14,21 +14,20 @@ class BinaryToBufferLoader
 public:
     BinaryToBufferLoader (const void* wavData = BinaryData::SynthesizedPlateResponse_wav,
                           size_t wavSize = (size_t) BinaryData::SynthesizedPlateResponse_wavSize)
-        : data (wavData), dataSize (wavSize)
     {
-        auto* stream = new juce::MemoryInputStream (data, dataSize, false);
+        auto* stream = new juce::MemoryInputStream (wavData, wavSize, false);
         std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (stream, true));
 
         if (reader == nullptr)
             return;
 
-        numChannels = (int) reader->numChannels;
-        loadedImpulse.setSize (numChannels, (int) reader->lengthInSamples);
-        reader->read (&loadedImpulse, 0, (int) reader->lengthInSamples, 0, true, true);
+        impulse.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&impulse, 0, (int) reader->lengthInSamples, 0, true, true);
     }
 
-    const void* data = nullptr;
-    size_t dataSize = 0;
-    int numChannels = 2;
-    juce::AudioBuffer<float> loadedImpulse;
+    /** The decoded file; empty if it could not be read. */
+    const juce::AudioBuffer<float>& getImpulse() const noexcept { return impulse; }
+
+private:
+    juce::AudioBuffer<float> impulse;
 };

@@ -24,7 +24,7 @@ Plate::Plate (const AlgorithmRanges& ranges)
       tailGain (SampleType (1.0) * plateGainScale * outputLevel),
       characterDefault ((SampleType) ranges.characterDefault)
 {
-    impulseBuffers[0] = impulseLoader.loadedImpulse;
+    impulseBuffers[0] = impulseLoader.getImpulse();
 
     const auto position = ringPositionFor (size);
     rings.setDelayPosition (position);
@@ -231,7 +231,7 @@ void Plate::processRings (const SampleType* left, const SampleType* right, Sampl
 
 void Plate::rebuildImpulse (float v)
 {
-    const auto& source = impulseLoader.loadedImpulse;
+    const auto& source = impulseLoader.getImpulse();
 
     if (source.getNumSamples() == 0 || source.getNumChannels() == 0)
         return;

@@ -138,7 +138,7 @@ public:
     const juce::AudioBuffer<float>& getBuiltResponse() const noexcept { return impulseBuffers[currentImpulse]; }
 
     /** The recording the responses are cut from. */
-    const juce::AudioBuffer<float>& getRecording() const noexcept     { return impulseLoader.loadedImpulse; }
+    const juce::AudioBuffer<float>& getRecording() const noexcept     { return impulseLoader.getImpulse(); }
 
     /** True where the response is convolved in stereo (a stereo preparation). */
     bool usesStereoResponse() const noexcept                { return stereoImpulse != 0; }

@@ -317,15 +317,14 @@ TEST (PlateParameters, ThePreparedPlateUsesTheResponseOfItsSizeAtOnce)
 TEST (PlateParameters, TheRecordingIsDecodedOnce)
 {
     BinaryToBufferLoader loader;
-    EXPECT_EQ (loader.numChannels, 2);
-    EXPECT_EQ (loader.loadedImpulse.getNumChannels(), 2);
-    EXPECT_EQ (loader.loadedImpulse.getNumSamples(), 11915);
-    EXPECT_GT (loader.loadedImpulse.getMagnitude (0, 11915), 0.1f);
-    EXPECT_LT (loader.loadedImpulse.getMagnitude (0, 11915), 1.0f);
+    EXPECT_EQ (loader.getImpulse().getNumChannels(), 2);
+    EXPECT_EQ (loader.getImpulse().getNumSamples(), 11915);
+    EXPECT_GT (loader.getImpulse().getMagnitude (0, 11915), 0.1f);
+    EXPECT_LT (loader.getImpulse().getMagnitude (0, 11915), 1.0f);
 
     const char notAWaveFile[] = "RIFF....nothing";
     BinaryToBufferLoader broken (notAWaveFile, sizeof (notAWaveFile));
-    EXPECT_EQ (broken.loadedImpulse.getNumSamples(), 0);
+    EXPECT_EQ (broken.getImpulse().getNumSamples(), 0);
 }
 
 TEST (PlateParameters, CharacterBlendsDryAndConvolvedInput)
