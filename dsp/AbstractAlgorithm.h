@@ -2,9 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <array>
 #include <cmath>
-#include <memory>
 
 /** Common base of the reverb algorithms. The engine hands the active one
     blocks of exactly 32 samples of one or two channels, processed in place.
