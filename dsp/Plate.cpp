@@ -131,8 +131,9 @@ void Plate::setSize (float v)
 
 void Plate::setDampingFrequency (float hz)
 {
-    rings.setEarlyDampingCorner (dampingCorner (hz));
-    rings.setTailDampingCorner (dampingCorner (hz));
+    const auto corner = dampingCorner (hz);
+    rings.setEarlyDampingCorner (corner);
+    rings.setTailDampingCorner (corner);
 }
 
 void Plate::setCharacter (float v)

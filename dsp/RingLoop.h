@@ -78,7 +78,7 @@ public:
         the low-pass's state snapped to zero. */
     template <typename IsSounding, typename MaximumRun, typename ProcessRun, typename ApplyLengths>
     LUMO_INLINE_BODY void processBlock (size_t numSamples, SampleType* fades, SampleType feedback, SampleType intensity,
-                       IsSounding&& isSounding, MaximumRun&& maximumRun, ProcessRun&& processRun, ApplyLengths&& apply)
+                                        IsSounding&& isSounding, MaximumRun&& maximumRun, ProcessRun&& processRun, ApplyLengths&& apply)
     {
         beginBlock (feedback, intensity, isSounding, apply);
         lengths.forEachRun (numSamples, fades, maximumRun, processRun, apply);
