@@ -660,10 +660,10 @@ TEST (Rings, RunKernelsGiveTheSameBitsOnEveryPath)
         fill (gains);
 
         // A zero input shows a filter's state as its output.
-        const auto sameState = [] (DampingLowPass<float, 8> a, DampingLowPass<float, 8> b)
+        const auto sameState = [] (DampingLowPass<float, 8> first, DampingLowPass<float, 8> second)
         {
             for (size_t c = 0; c < 8; ++c)
-                if (a.processSample (c, 0.0f) != b.processSample (c, 0.0f))
+                if (first.processSample (c, 0.0f) != second.processSample (c, 0.0f))
                     return false;
 
             return true;
